@@ -1,0 +1,141 @@
+// A recording window shell for unit tests: it keeps every call the rules
+// make (windows created, titles set, scripts evaluated, notifications,
+// addresses handed out, tasks posted) and lets a test set focus, positions,
+// scale factors, addresses and failures.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace quillora::testing {
+
+class FakeWindow : public shell::Window {
+ public:
+  explicit FakeWindow(shell::WindowSpec spec) : spec(std::move(spec)) {}
+
+  // What the window was created with, and its state; tests read and set these.
+  shell::WindowSpec spec;
+  bool open = true;
+  std::optional<std::string> current_url;  // nullopt: the address cannot be read
+  std::optional<bool> is_focused = false;
+  std::optional<shell::Point> position = shell::Point{100, 50};
+  std::optional<double> scale = 1.0;
+  std::string title;
+  std::vector<std::string> scripts;  // evaluated scripts, in order
+  std::vector<std::string> navigations;
+  std::vector<shell::Point> moves;
+  std::vector<std::string> actions;  // "unminimize", "show", "focus", in order
+  bool fail_operations = false;      // every operation reports failure
+
+  std::string label() const override { return spec.label; }
+  std::optional<std::string> url() const override { return alive() ? current_url : std::nullopt; }
+  std::optional<bool> focused() const override { return alive() ? is_focused : std::nullopt; }
+  std::optional<shell::Point> outer_position() const override {
+    return alive() ? position : std::nullopt;
+  }
+  std::optional<double> scale_factor() const override { return alive() ? scale : std::nullopt; }
+  bool move_to(shell::Point p) override { return record(moves, p); }
+  bool set_title(std::string_view t) override {
+    if (!alive()) return false;
+    title = std::string(t);
+    return true;
+  }
+  bool navigate(std::string_view u) override { return record(navigations, std::string(u)); }
+  bool evaluate_script(std::string_view s) override { return record(scripts, std::string(s)); }
+  bool unminimize() override { return record(actions, std::string("unminimize")); }
+  bool show() override { return record(actions, std::string("show")); }
+  bool focus() override { return record(actions, std::string("focus")); }
+
+  // The user closes the window: its label is free again.
+  void close();
+
+ private:
+  bool alive() const { return open && !fail_operations; }
+  template <class T>
+  bool record(std::vector<T>& log, T value) {
+    if (!alive()) return false;
+    log.push_back(std::move(value));
+    return true;
+  }
+};
+
+class FakeShell : public shell::Shell {
+ public:
+  // Windows ever created, in order (closed ones stay here with open == false).
+  std::vector<std::shared_ptr<FakeWindow>> created;
+  std::deque<std::function<void()>> posted;  // tasks waiting for run_posted()
+  std::vector<std::pair<std::string, std::string>> notifications;  // title, body
+  std::vector<std::string> opened_externally;
+  std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/user/Downloads");
+  std::filesystem::path temp = "/tmp";
+  std::optional<std::string> fail_create;  // create_window fails with this message
+  bool fail_post = false;
+  bool fail_notify = false;
+  bool fail_open_external = false;
+  int url_queries = 0;
+
+  shell::Expected<std::shared_ptr<shell::Window>> create_window(shell::WindowSpec spec) override {
+    if (fail_create) return shell::Error{*fail_create};
+    if (find_window(spec.label)) return shell::Error{"a window labelled " + spec.label + " exists"};
+    auto w = std::make_shared<FakeWindow>(std::move(spec));
+    w->title = w->spec.title;
+    if (w->spec.content.kind == shell::Content::Kind::kUrl) w->current_url = w->spec.content.address;
+    created.push_back(w);
+    return std::shared_ptr<shell::Window>(w);
+  }
+  std::shared_ptr<shell::Window> find_window(std::string_view label) override {
+    auto w = fake(label);
+    return w;
+  }
+  std::vector<std::shared_ptr<shell::Window>> windows() override {
+    std::vector<std::shared_ptr<shell::Window>> out;
+    for (auto& w : created)
+      if (w->open) out.push_back(w);
+    return out;
+  }
+  bool post(std::function<void()> task) override {
+    if (fail_post) return false;
+    posted.push_back(std::move(task));
+    return true;
+  }
+  std::optional<std::string> url_of(std::string_view label) override {
+    ++url_queries;
+    auto w = fake(label);
+    return w ? w->url() : std::nullopt;
+  }
+  bool notify(std::string_view title, std::string_view body) override {
+    if (fail_notify) return false;
+    notifications.emplace_back(std::string(title), std::string(body));
+    return true;
+  }
+  bool open_external(std::string_view url) override {
+    opened_externally.emplace_back(url);
+    return !fail_open_external;
+  }
+  std::optional<std::filesystem::path> downloads_dir() override { return downloads; }
+  std::filesystem::path temp_dir() override { return temp; }
+
+  // The open window with this label, as its fake type.
+  std::shared_ptr<FakeWindow> fake(std::string_view label) {
+    for (auto& w : created)
+      if (w->open && w->spec.label == label) return w;
+    return nullptr;
+  }
+  // Runs the queued UI-thread tasks, including those they queue.
+  void run_posted() {
+    while (!posted.empty()) {
+      auto task = std::move(posted.front());
+      posted.pop_front();
+      task();
+    }
+  }
+};
+
+inline void FakeWindow::close() { open = false; }
+
+}  // namespace quillora::testing
