@@ -1,0 +1,103 @@
+// The program's embedded start page as the local asset origin serves it.
+#include "assets.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <regex>
+#include <string>
+
+#include "build_config.h"
+
+namespace quillora {
+namespace {
+
+std::string sha256_source(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EXPECT_TRUE(EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr));
+  unsigned char base64[128] = {};
+  EVP_EncodeBlock(base64, digest, static_cast<int>(size));
+  return "'sha256-" + std::string(reinterpret_cast<char*>(base64)) + "'";
+}
+
+std::string match(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return "";
+  return m[1];
+}
+
+TEST(EmbeddedAssets, EachStartPageResponseHasAFreshStyleNonceMatchingItsHeader) {
+  const auto first = serve_asset("/index.html");
+  const auto second = serve_asset("/index.html");
+  ASSERT_TRUE(first.content_security_policy && second.content_security_policy);
+
+  std::string nonces[2];
+  int i = 0;
+  for (const auto* response : {&first, &second}) {
+    const std::string in_document = match(response->body, R"(<style nonce="([0-9]+)\")");
+    const std::string in_header =
+        match(*response->content_security_policy, R"(style-src [^;]*'nonce-([0-9]+)')");
+    ASSERT_FALSE(in_document.empty());
+    EXPECT_EQ(in_header, in_document);
+    nonces[i++] = in_document;
+  }
+  EXPECT_NE(nonces[0], nonces[1]);
+  EXPECT_EQ(first.body.find("__QUILLORA_"), std::string::npos);
+}
+
+TEST(EmbeddedAssets, StartPageFilesAndFallbacks) {
+  struct Case {
+    const char* path;
+    const char* type;
+    bool start_page;
+  };
+  const Case cases[] = {
+      {"/", "text/html", true},
+      {"", "text/html", true},
+      {"/index.html", "text/html", true},
+      {"/no/such/asset", "text/html", true},
+      {"/start.js", "text/javascript", false},
+      {"/logo.svg", "image/svg+xml", false},
+  };
+  const std::string start_page = serve_asset("/index.html").body;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto response = serve_asset(c.path);
+    EXPECT_EQ(response.content_type, c.type);
+    EXPECT_FALSE(response.body.empty());
+    EXPECT_EQ(response.content_security_policy.has_value(), c.start_page);
+    if (c.start_page) {
+      // Equal up to the nonce written in.
+      EXPECT_EQ(std::regex_replace(response.body, std::regex("nonce=\"[0-9]+\""), "N"),
+                std::regex_replace(start_page, std::regex("nonce=\"[0-9]+\""), "N"));
+    }
+  }
+}
+
+TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService) {
+  const auto page = serve_asset("/");
+  const auto script = serve_asset("/start.js");
+  ASSERT_TRUE(page.content_security_policy);
+  const std::string& policy = *page.content_security_policy;
+
+  EXPECT_EQ(
+      policy.rfind("default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' "
+                   "'nonce-",
+                   0),
+      0u)
+      << policy;
+  EXPECT_EQ(match(policy, "script-src ([^;]*)"), "'self' " + sha256_source(script.body));
+  EXPECT_EQ(match(policy, "connect-src ([^;]*)$"), build::kServiceOrigin);
+
+  // The service origin is written into the start script before it is hashed.
+  EXPECT_NE(script.body.find(build::kServiceOrigin), std::string::npos);
+  EXPECT_EQ(script.body.find("__QUILLORA_SERVICE_ORIGIN__"), std::string::npos);
+}
+
+TEST(EmbeddedAssets, PageScriptHasTheServiceOriginWrittenIn) {
+  EXPECT_EQ(page_script().find("__QUILLORA_SERVICE_ORIGIN__"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillora
