@@ -34,6 +34,36 @@ if(QUILLORA_DEV_TRUST_CERT)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QUILLORA_DEV_TRUST_CERT}")
 endif()
 
+# The outside parties of the navigation policy: WhatsApp's two hosts (short
+# link first) and the pop-up domains that follow the service host.
+set(QUILLORA_WHATSAPP_HOSTS "wa.me;whatsapp.com" CACHE STRING "WhatsApp's short-link host and main domain")
+set(QUILLORA_POPUP_DOMAINS "facebook.com;meta.com;stripe.com;mercadopago.com;mercadopago.com.mx;mercadolibre.com;paypal.com"
+    CACHE STRING "domains whose new windows open as pop-ups, after the service host")
+list(LENGTH QUILLORA_WHATSAPP_HOSTS _whatsapp_count)
+if(NOT _whatsapp_count EQUAL 2)
+  message(FATAL_ERROR "QUILLORA_WHATSAPP_HOSTS needs exactly two hosts, got '${QUILLORA_WHATSAPP_HOSTS}'")
+endif()
+if(NOT QUILLORA_POPUP_DOMAINS)
+  message(FATAL_ERROR "QUILLORA_POPUP_DOMAINS needs at least one domain")
+endif()
+foreach(_domain IN LISTS QUILLORA_WHATSAPP_HOSTS QUILLORA_POPUP_DOMAINS)
+  if(NOT _domain MATCHES "^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*$")
+    message(FATAL_ERROR "'${_domain}' is not a lower-case domain name")
+  endif()
+endforeach()
+# As C++ initializer lists: "a", "b"
+foreach(_list WHATSAPP_HOSTS POPUP_DOMAINS)
+  set(_items ${QUILLORA_${_list}})
+  list(TRANSFORM _items PREPEND "\"")
+  list(TRANSFORM _items APPEND "\"")
+  list(JOIN _items ", " QUILLORA_${_list}_INIT)
+endforeach()
+
 set(QUILLORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(${CMAKE_SOURCE_DIR}/config/build_config.h.in ${QUILLORA_GENERATED_DIR}/build_config.h @ONLY)
 message(STATUS "Quillora: service ${QUILLORA_SERVICE_ORIGIN}, application id ${QUILLORA_APP_ID_RESOLVED}")
+
+# The command grant, embedded as text and resolved at start-up.
+file(READ ${CMAKE_SOURCE_DIR}/config/permissions.json QUILLORA_PERMISSIONS_JSON)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/permissions.json)
+configure_file(${CMAKE_SOURCE_DIR}/config/permissions_grant.h.in ${QUILLORA_GENERATED_DIR}/permissions_grant.h @ONLY)

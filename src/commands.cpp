@@ -1,0 +1,145 @@
+#include "commands.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace quillora {
+namespace {
+
+using nlohmann::json;
+
+// Reads the fields of one argument record, remembering why the last one was
+// refused. A record that is not a JSON object has no keys at all.
+class Record {
+ public:
+  Record(std::string_view command, std::string_view args_json) : command_(command) {
+    json parsed = json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) fields_ = std::move(parsed);
+  }
+
+  // A JSON integer from 0 to `max`; no fraction, exponent, string or sign.
+  std::optional<std::uint64_t> unsigned_integer(std::string_view key, std::uint64_t max) {
+    const json* v = field(key);
+    // The parser keeps integers it can hold exactly as unsigned or signed;
+    // a fraction, an exponent or a value beyond 64 bits makes a float.
+    if (v && v->is_number_unsigned() && v->get<std::uint64_t>() <= max)
+      return v->get<std::uint64_t>();
+    if (v && v->is_number_integer() && !v->is_number_unsigned() && v->get<std::int64_t>() == 0)
+      return 0;  // "-0" is zero, not a negative integer
+    refuse(key, max == std::numeric_limits<std::uint32_t>::max()
+                    ? "expected an unsigned 32-bit integer"
+                    : "expected an unsigned 64-bit integer");
+    return std::nullopt;
+  }
+
+  std::optional<std::string> text(std::string_view key) {
+    const json* v = field(key);
+    if (v && v->is_string()) return v->get<std::string>();
+    refuse(key, "expected a string");
+    return std::nullopt;
+  }
+
+  // Absent and null both give "no text"; the outer nullopt is a refusal.
+  std::optional<std::optional<std::string>> optional_text(std::string_view key) {
+    const json* v = field(key);
+    if (!v || v->is_null()) return std::optional<std::string>();
+    if (v->is_string()) return std::optional<std::string>(v->get<std::string>());
+    refuse(key, "expected a string or null");
+    return std::nullopt;
+  }
+
+  shell::Error error() const { return {error_}; }
+
+ private:
+  const json* field(std::string_view key) const {
+    const auto it = fields_.find(key);
+    return it == fields_.end() ? nullptr : &*it;
+  }
+  void refuse(std::string_view key, std::string_view reason) {
+    error_ = "invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
+             "`: " + std::string(reason);
+  }
+
+  std::string_view command_;
+  json fields_ = json::object();
+  std::string error_;
+};
+
+constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+shell::Expected<NotifyMessageArgs> decode_notify_message(std::string_view args_json) {
+  Record r("notify_message", args_json);
+  const auto id = r.unsigned_integer("id", kU64Max);
+  if (!id) return r.error();
+  auto name = r.text("name");
+  if (!name) return r.error();
+  auto text = r.text("text");
+  if (!text) return r.error();
+  return NotifyMessageArgs{*id, std::move(*name), std::move(*text)};
+}
+
+shell::Expected<OpenConversationArgs> decode_open_conversation(std::string_view args_json) {
+  Record r("open_conversation", args_json);
+  const auto id = r.unsigned_integer("id", kU64Max);
+  if (!id) return r.error();
+  auto title = r.optional_text("title");
+  if (!title) return r.error();
+  return OpenConversationArgs{*id, std::move(*title)};
+}
+
+shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json) {
+  Record r("set_unread", args_json);
+  const auto count = r.unsigned_integer("count", kU32Max);
+  if (!count) return r.error();
+  return SetUnreadArgs{static_cast<std::uint32_t>(*count)};
+}
+
+bool dispatch_command(std::string_view name, std::string_view args_json,
+                      const CommandHandlers& handlers, const shell::Reply& reply) {
+  constexpr std::string_view kNull = "null";
+  if (name == "set_unread") {
+    const auto args = decode_set_unread(args_json);
+    if (!args) {
+      reply.reject(args.error().message);
+    } else {
+      handlers.set_unread(args.value());
+      reply.resolve(kNull);
+    }
+  } else if (name == "notify_message") {
+    const auto args = decode_notify_message(args_json);
+    if (!args) {
+      reply.reject(args.error().message);
+    } else {
+      handlers.notify_message(args.value());
+      reply.resolve(kNull);
+    }
+  } else if (name == "open_conversation") {
+    const auto args = decode_open_conversation(args_json);
+    if (!args) {
+      reply.reject(args.error().message);
+    } else if (const auto failure = handlers.open_conversation(args.value())) {
+      reply.reject(failure->message);
+    } else {
+      reply.resolve(kNull);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void handle_command(const shell::CommandCall& call, const Permissions& permissions,
+                    const CommandHandlers& handlers, const shell::Reply& reply) {
+  if (!permissions.check(call.name, call.page_url, call.window_label)) {
+    reply.reject("command " + call.name + " not allowed for window " + call.window_label +
+                 " and this page");
+    return;
+  }
+  if (!dispatch_command(call.name, call.args_json, handlers, reply))
+    reply.reject("command " + call.name + " not found");
+}
+
+}  // namespace quillora

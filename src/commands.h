@@ -1,0 +1,58 @@
+// The three commands that pages send through the bridge: their argument
+// records, decoding, dispatch and replies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "permissions.h"
+#include "shell/shell.h"
+
+namespace quillora {
+
+struct NotifyMessageArgs {
+  std::uint64_t id = 0;
+  std::string name;
+  std::string text;
+};
+
+struct OpenConversationArgs {
+  std::uint64_t id = 0;
+  std::optional<std::string> title;
+};
+
+struct SetUnreadArgs {
+  std::uint32_t count = 0;
+};
+
+// Decoders of the argument records (JSON text). Keys are read in the order of
+// each record; the first refused one fails the whole record with an error
+// that names the command and the key. Extra keys are ignored.
+shell::Expected<NotifyMessageArgs> decode_notify_message(std::string_view args_json);
+shell::Expected<OpenConversationArgs> decode_open_conversation(std::string_view args_json);
+shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json);
+
+// The work behind each command, supplied by the application.
+struct CommandHandlers {
+  std::function<void(const NotifyMessageArgs&)> notify_message;
+  // nullopt on success; otherwise the window shell's error.
+  std::function<std::optional<shell::Error>(const OpenConversationArgs&)> open_conversation;
+  std::function<void(const SetUnreadArgs&)> set_unread;
+};
+
+// Runs the command `name` (matched exactly) and settles `reply` once: null on
+// success, the argument error or the work's error text otherwise. Returns
+// false, leaving `reply` untouched, when the name is none of the three.
+bool dispatch_command(std::string_view name, std::string_view args_json,
+                      const CommandHandlers& handlers, const shell::Reply& reply);
+
+// The whole bridge path of one call: the permission check first (a refused
+// call is rejected and has no effect), then dispatch; an unknown name is
+// rejected too. Always settles `reply` exactly once.
+void handle_command(const shell::CommandCall& call, const Permissions& permissions,
+                    const CommandHandlers& handlers, const shell::Reply& reply);
+
+}  // namespace quillora

@@ -1,0 +1,33 @@
+// The inbox poll clock: a background thread that every 20 seconds asks the
+// main window's page to poll the inbox, while that page is on the service host.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace quillora {
+
+inline constexpr std::string_view kPollCall = "window.__quilloraPoll && window.__quilloraPoll()";
+inline constexpr std::chrono::seconds kPollInitialDelay{5};
+inline constexpr std::chrono::seconds kPollPause{20};
+
+using Sleeper = std::function<void(std::chrono::seconds)>;
+
+// One cycle, from the poll thread: reads the main window's address and, when
+// its host is exactly `service_host`, posts to the UI thread a task that
+// evaluates the poll call in the main window. Every failure is dropped.
+void poll_cycle(shell::Shell& shell, std::string_view service_host);
+
+// Sleeps 5 s, then runs a cycle and sleeps 20 s, forever.
+[[noreturn]] void run_poll_loop(shell::Shell& shell, std::string service_host, Sleeper sleep);
+
+// Starts run_poll_loop on a detached thread with a real sleeper; the error
+// when the thread cannot be started.
+std::optional<shell::Error> start_poll_thread(shell::Shell& shell, std::string service_host);
+
+}  // namespace quillora
