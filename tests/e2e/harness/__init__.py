@@ -1,0 +1,1 @@
+"""End-to-end harness: drives the real program under Xvfb from outside."""

@@ -1,0 +1,146 @@
+"""The program under test, started inside the test's desktop."""
+
+import itertools
+import json
+import subprocess
+import time
+
+from . import x11
+from .control import Control, ControlError
+from .paths import program
+from .wait import wait_until
+
+_run_numbers = itertools.count(1)
+
+
+class App:
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.process = None
+        self.control = None
+
+    def start(self, wait_for_main=True):
+        if not program().exists():
+            raise AssertionError(f"program not built: {program()} (run scripts/build)")
+        number = next(_run_numbers)
+        socket_path = self.desktop.root / f"control-{number}.sock"
+        env = dict(self.desktop.env, QUILLORA_TEST_CONTROL=str(socket_path))
+        self.process = self.desktop.spawn(f"quillora-{number}", [str(program())], env=env)
+        self.control = Control(socket_path)
+        try:
+            self.control.connect(timeout=20)
+            if wait_for_main:
+                self.wait_window("main")
+                wait_until(lambda: self.xid("main"), 10, "the main window's X id")
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nprogram output:\n{self.process.output()[-4000:]}")
+        return self
+
+    # Windows as the program lists them.
+    def windows(self):
+        return self.control.windows()[0]
+
+    def popups(self):
+        return self.control.windows()[1]
+
+    def labels(self):
+        return sorted(w["label"] for w in self.windows())
+
+    def window(self, label):
+        for entry in self.windows():
+            if entry.get("label") == label:
+                return entry
+        return None
+
+    def wait_window(self, label, timeout=15):
+        return wait_until(lambda: self.window(label), timeout, f"window {label!r} to open")
+
+    def xid(self, label):
+        entry = self.window(label)
+        return int(entry["xid"]) if entry and entry.get("xid") else None
+
+    # Pages.
+    def eval(self, label, script):
+        return self.control.eval(label, script)
+
+    def url(self, label):
+        return self.control.url(label)
+
+    def wait_url(self, label, predicate, timeout=15, what=None):
+        return wait_until(lambda: (lambda u: u if predicate(u) else None)(self.url(label)),
+                          timeout, what or f"the address of {label!r} to change")
+
+    def wait_loaded(self, label, url_prefix, timeout=20):
+        """Waits until the window shows a page under `url_prefix`, fully loaded."""
+        def loaded():
+            if not self.url(label).startswith(url_prefix):
+                return False
+            return self.eval(label, "document.readyState") == "complete"
+        wait_until(loaded, timeout, f"{label!r} to load {url_prefix}")
+
+    def wait_eval(self, label, script, timeout=10, what=None):
+        """Evaluates `script` until its value is truthy; returns the value."""
+        def attempt():
+            try:
+                return self.eval(label, script)
+            except ControlError:
+                return None
+        return wait_until(attempt, timeout, what or f"`{script}` in {label!r}")
+
+    def element_center(self, label, selector):
+        """Centre of the first element matching `selector`, in window pixels."""
+        script = ("(() => { const e = document.querySelector(%s); if (!e) return null;"
+                  " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                  " return [r.left + r.width / 2, r.top + r.height / 2, window.devicePixelRatio]; })()"
+                  % json.dumps(selector))
+        found = self.wait_eval(label, script, what=f"element {selector} in {label!r}")
+        x, y, ratio = found
+        return x * ratio, y * ratio
+
+    def click(self, label, selector, button=1, modifiers=()):
+        """A real click on a page element, through the X server."""
+        xid = self.xid(label)
+        x11.activate(xid)
+        x, y = self.element_center(label, selector)
+        x11.click(xid, x, y, button=button, modifiers=modifiers)
+
+    def command(self, label, name, args):
+        return self.control.command(label, name, args)
+
+    def invoke_from_page(self, label, name, args, timeout=10):
+        """Sends a command from the page itself through its bridge; returns
+        {"ok": bool, "value"|"error": ...} once the page's promise settles."""
+        key = f"__qlrE2eReply{next(_run_numbers)}"
+        script = (f"(() => {{ window.{key} = null; window.__shellBridge.invoke({json.dumps(name)},"
+                  f" {json.dumps(args)}).then(v => window.{key} = {{ok: true, value: v === undefined ? null : v}},"
+                  f" e => window.{key} = {{ok: false, error: String(e && e.message || e)}}); return true; }})()")
+        self.eval(label, script)
+        return self.wait_eval(label, f"window.{key}", timeout, f"the reply to {name} in {label!r}")
+
+    def title(self, label):
+        return x11.title(self.xid(label))
+
+    def wait_title(self, label, text, timeout=10):
+        return wait_until(lambda: self.title(label) == text, timeout,
+                          f"the title of {label!r} to be {text!r} (is {self.title(label)!r})")
+
+    # Process.
+    def second_start(self, args=(), timeout=10):
+        """Starts the program again; returns (exit status, seconds, output)."""
+        started = time.monotonic()
+        done = subprocess.run([str(program()), *args], env=self.desktop.env,
+                              capture_output=True, timeout=timeout)
+        elapsed = time.monotonic() - started
+        return done.returncode, elapsed, (done.stdout + done.stderr).decode(errors="replace")
+
+    def running(self):
+        return self.process is not None and self.process.running()
+
+    def wait_exit(self, timeout=10):
+        return wait_until(lambda: not self.running(), timeout, "the program to end")
+
+    def stop(self):
+        if self.control:
+            self.control.close()
+        if self.process:
+            self.process.stop()

@@ -1,0 +1,64 @@
+"""Base class of the end-to-end tests: each test gets its own desktop (see
+desktop.py) and stops everything it started when it ends."""
+
+import sys
+import unittest
+
+from . import x11
+from .app import App
+from .desktop import Desktop
+from .fixtures import FixtureServers
+from .service import Service
+from .wait import wait_until
+
+MAIN_TITLE = "Quillora"
+SCREEN = (1600, 1000)
+MAIN_SIZE = (1360, 880)
+START_PAGE = "quillora://localhost/index.html"
+
+
+class E2ETest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.remove)
+        self.addCleanup(self._report_logs)
+        self.addCleanup(self.desktop.stop)
+        self.desktop.start()
+        self._apps = []
+
+    def _report_logs(self):
+        sys.stdout.write(f"\n===== logs of {self.id()}\n{self.desktop.logs()}\n===== end of logs\n")
+
+    # Fixtures.
+    def start_service(self, login=False):
+        service = Service(self.desktop, login=login).start()
+        self.addCleanup(service.stop)
+        return service
+
+    def start_fixture_servers(self):
+        servers = FixtureServers()
+        self.addCleanup(servers.stop)
+        return servers
+
+    def start_app(self, wait_for_main=True):
+        app = App(self.desktop)
+        self.addCleanup(app.stop)
+        return app.start(wait_for_main=wait_for_main)
+
+    def start_app_on_service(self):
+        """The program started with the service up, its main window on /admin."""
+        app = self.start_app()
+        app.wait_loaded("main", "https://localhost:8443/admin", timeout=20)
+        return app
+
+    # Observations shared by several tests.
+    def windows_titled(self, title):
+        return x11.titled(title)
+
+    def assert_no_new_windows(self, before, what):
+        after = set(x11.client_list())
+        self.assertEqual(after - set(before), set(), f"{what} opened a window")
+
+    def wait_handed_urls(self, count, timeout=10):
+        return wait_until(lambda: (lambda u: u if len(u) >= count else None)(self.desktop.handed_urls()),
+                          timeout, f"{count} address(es) handed to the system")

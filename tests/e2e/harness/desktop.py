@@ -1,0 +1,119 @@
+"""A fresh desktop for one test inside the private X display and D-Bus
+session: a temporary HOME with its XDG folders and Downloads folder, a window
+manager, a notification daemon, and a system URL handler that records every
+address handed to it."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+from .notifications import NotificationLog
+from .processes import Process
+from .wait import wait_until
+
+URL_SCHEMES = ("http", "https", "mailto", "tel")
+
+
+class Desktop:
+    def __init__(self):
+        self.root = Path(tempfile.mkdtemp(prefix="qlr-e2e-"))
+        self.home = self.root / "home"
+        self.data = self.home / ".local" / "share"
+        self.config = self.home / ".config"
+        self.cache = self.home / ".cache"
+        self.runtime = self.root / "runtime"
+        self.downloads = self.home / "Descargas"
+        self.urls_file = self.root / "handed-urls.txt"
+        for folder in (self.data / "applications", self.config, self.cache, self.downloads):
+            folder.mkdir(parents=True)
+        self.runtime.mkdir(mode=0o700)
+        self.env = self._environment()
+        self._write_user_dirs()
+        self._register_url_recorder()
+        self._processes = []
+        self.notifications = None
+
+    def _environment(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QUILLORA_"))}
+        env.update(
+            HOME=str(self.home),
+            XDG_DATA_HOME=str(self.data),
+            XDG_CONFIG_HOME=str(self.config),
+            XDG_CACHE_HOME=str(self.cache),
+            XDG_RUNTIME_DIR=str(self.runtime),
+            NO_AT_BRIDGE="1",
+            LANG="C.UTF-8",
+        )
+        return env
+
+    def _write_user_dirs(self):
+        (self.config / "user-dirs.dirs").write_text(
+            'XDG_DOWNLOAD_DIR="$HOME/Descargas"\n', encoding="utf-8")
+
+    def _register_url_recorder(self):
+        recorder = self.root / "record-url.sh"
+        recorder.write_text(
+            "#!/bin/sh\n"
+            f"printf '%s\\n' \"$1\" >> '{self.urls_file}'\n", encoding="utf-8")
+        recorder.chmod(0o755)
+        mime = "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES)
+        (self.data / "applications" / "qlr-url-recorder.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
+            f"Exec={recorder} %u\nMimeType={mime}\n", encoding="utf-8")
+        defaults = "".join(f"x-scheme-handler/{s}=qlr-url-recorder.desktop\n" for s in URL_SCHEMES)
+        (self.config / "mimeapps.list").write_text(
+            "[Default Applications]\n" + defaults, encoding="utf-8")
+
+    def start(self):
+        """Window manager, notification daemon and the Notify recorder."""
+        self.notifications = NotificationLog(self.env, self.root / "notify-calls.log")
+        self.spawn("openbox", ["openbox", "--sm-disable"])
+        wait_until(self._window_manager_ready, 10, "the window manager to start")
+        self.spawn("dunst", ["dunst", "-conf", "/dev/null"])
+        wait_until(self._notification_daemon_ready, 10, "the notification daemon to start")
+        return self
+
+    def spawn(self, name, argv, env=None, cwd=None):
+        process = Process(name, argv, env or self.env, self.root / f"{name}.log", cwd=cwd)
+        self._processes.append(process)
+        return process
+
+    def _window_manager_ready(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                             capture_output=True, text=True, env=self.env).stdout
+        return "window id" in out
+
+    def _notification_daemon_ready(self):
+        out = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+             "--object-path", "/org/freedesktop/DBus",
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"],
+            capture_output=True, text=True, env=self.env).stdout
+        return "true" in out
+
+    def handed_urls(self):
+        """Every address the system URL handler received, in order."""
+        try:
+            return self.urls_file.read_text(encoding="utf-8").splitlines()
+        except FileNotFoundError:
+            return []
+
+    def logs(self):
+        """The logs of everything started here, for a failure report."""
+        parts = []
+        for log in sorted(self.root.glob("*.log")):
+            text = log.read_text(errors="replace").strip()
+            if text:
+                parts.append(f"--- {log.name}\n{text[-6000:]}")
+        return "\n".join(parts)
+
+    def stop(self):
+        for process in reversed(self._processes):
+            process.stop()
+        if self.notifications:
+            self.notifications.stop()
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)

@@ -1,0 +1,49 @@
+"""Native notifications as the notification daemon receives them: every
+Notify call on the private session bus, recorded by dbus-monitor."""
+
+import re
+from dataclasses import dataclass
+
+from .processes import Process
+from .wait import wait_until
+
+MATCH = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
+
+
+@dataclass(frozen=True)
+class Notification:
+    app_name: str
+    summary: str
+    body: str
+
+
+def parse(text):
+    """Notify calls in dbus-monitor's text output, in order."""
+    found = []
+    for block in re.split(r"^method call .*member=Notify\s*$", text, flags=re.M)[1:]:
+        # Arguments: app_name, replaces_id, app_icon, summary, body, ...
+        strings = re.findall(r'^\s+string "(.*?)"$', block, flags=re.M | re.S)
+        if len(strings) >= 4:
+            found.append(Notification(strings[0], strings[2], strings[3]))
+    return found
+
+
+class NotificationLog:
+    def __init__(self, env, log_path):
+        self._path = log_path
+        self._process = Process("dbus-monitor", ["dbus-monitor", "--session", MATCH], env, log_path)
+        # dbus-monitor prints its own NameAcquired signal once it listens.
+        wait_until(lambda: "NameAcquired" in self._text() or "NameLost" in self._text(),
+                   5, "dbus-monitor to listen")
+
+    def _text(self):
+        try:
+            return self._path.read_text(errors="replace")
+        except OSError:
+            return ""
+
+    def all(self):
+        return parse(self._text())
+
+    def stop(self):
+        self._process.stop()

@@ -1,0 +1,18 @@
+"""Where the harness finds the program, the test service and its certificate."""
+
+import os
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[3]
+E2E = REPO / "tests" / "e2e"
+FIXTURES = E2E / "fixtures"
+SERVICE_DIR = REPO / "tests" / "service"
+SERVICE_SCRIPT = SERVICE_DIR / "server.py"
+CERT = SERVICE_DIR / "certs" / "localhost.pem"
+CERT_KEY = SERVICE_DIR / "certs" / "localhost-key.pem"
+LOG_DIR = Path(os.environ.get("QUILLORA_E2E_LOGS", REPO / "build" / "e2e-logs"))
+
+
+def program():
+    """The program under test: $QUILLORA_BIN, or the dev build."""
+    return Path(os.environ.get("QUILLORA_BIN", REPO / "build" / "dev" / "quillora"))

@@ -1,0 +1,60 @@
+"""Child processes started by a test, each in its own process group so that
+stopping one also ends what it spawned (the web view's helper processes)."""
+
+import os
+import signal
+import subprocess
+
+
+class Process:
+    def __init__(self, name, argv, env, log_path, cwd=None):
+        self.name = name
+        self.log_path = log_path
+        self._log = open(log_path, "ab")
+        self.popen = subprocess.Popen(
+            argv,
+            env=env,
+            cwd=cwd,
+            stdin=subprocess.DEVNULL,
+            stdout=self._log,
+            stderr=subprocess.STDOUT,
+            start_new_session=True,
+        )
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout):
+        """Exit status, or None when still running after `timeout` seconds."""
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self, grace=3.0):
+        """Asks the process group to end, then forces it."""
+        if self.running():
+            self._signal_group(signal.SIGTERM)
+            if self.wait(grace) is None:
+                self._signal_group(signal.SIGKILL)
+                self.wait(grace)
+        else:
+            # The leader is gone; helpers it spawned may linger in its group.
+            self._signal_group(signal.SIGKILL)
+        self._log.close()
+
+    def output(self):
+        try:
+            return self.log_path.read_text(errors="replace")
+        except OSError:
+            return ""
+
+    def _signal_group(self, sig):
+        try:
+            os.killpg(self.popen.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            pass

@@ -1,0 +1,154 @@
+"""Observing and driving real X windows with xprop, xwininfo and xdotool."""
+
+import os
+import re
+import subprocess
+import time
+from dataclasses import dataclass
+
+from . import _xlib
+from .wait import wait_until
+
+
+def _run(argv, check=True):
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    done = subprocess.run(argv, env=env, capture_output=True, timeout=15)
+    if check and done.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, argv))} failed: {done.stderr.decode(errors='replace')}")
+    return done.stdout.decode("utf-8", errors="replace")
+
+
+def _xdotool(*args):
+    return _run(["xdotool", *map(str, args)])
+
+
+@dataclass(frozen=True)
+class Rect:
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+def _unescape_xprop(text):
+    """xprop prints some bytes as C escapes; turn them back into UTF-8 text."""
+    raw = re.sub(rb"\\([0-7]{3})", lambda m: bytes([int(m.group(1), 8)]), text.encode("utf-8"))
+    return raw.replace(b'\\"', b'"').replace(b"\\\\", b"\\").decode("utf-8", errors="replace")
+
+
+def _prop(xid, name):
+    out = _run(["xprop", "-id", str(xid), "-notype", name], check=False)
+    if "=" not in out and ":" not in out:
+        return None
+    return out
+
+
+def client_list():
+    """Top-level windows managed by the window manager, oldest first."""
+    out = _run(["xprop", "-root", "-notype", "_NET_CLIENT_LIST"], check=False)
+    return [int(h, 16) for h in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def title(xid):
+    """The window's title (_NET_WM_NAME, else WM_NAME); None when unreadable."""
+    for name in ("_NET_WM_NAME", "WM_NAME"):
+        out = _prop(xid, name) or ""
+        match = re.search(r'= "(.*)"\s*$', out, re.S)
+        if match:
+            return _unescape_xprop(match.group(1))
+    return None
+
+
+def titled(text):
+    """Managed windows whose title is exactly `text`."""
+    return [xid for xid in client_list() if title(xid) == text]
+
+
+def inner_rect(xid):
+    """Position of the client area on the screen and its size (xwininfo)."""
+    out = _run(["xwininfo", "-id", str(xid)])
+    def field(label):
+        return int(re.search(rf"{label}:\s+(-?\d+)", out).group(1))
+    return Rect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+
+def frame_extents(xid):
+    """(left, right, top, bottom) of the decorations the window manager adds."""
+    out = _prop(xid, "_NET_FRAME_EXTENTS") or ""
+    numbers = [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[-1])]
+    return tuple(numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+
+
+def outer_position(xid):
+    """Top-left corner of the window's frame, in screen pixels."""
+    inner = inner_rect(xid)
+    left, _right, top, _bottom = frame_extents(xid)
+    return (inner.x - left, inner.y - top)
+
+
+def states(xid):
+    out = _prop(xid, "_NET_WM_STATE") or ""
+    return set(re.findall(r"_NET_WM_STATE_[A-Z_]+", out))
+
+
+def is_hidden(xid):
+    return "_NET_WM_STATE_HIDDEN" in states(xid)
+
+
+def active_window():
+    out = _run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], check=False)
+    match = re.search(r"0x[0-9a-fA-F]+", out)
+    return int(match.group(0), 16) if match else 0
+
+
+def screen_size():
+    out = _run(["xdpyinfo"])
+    width, height = re.search(r"dimensions:\s+(\d+)x(\d+)", out).groups()
+    return int(width), int(height)
+
+
+def minimize(xid):
+    _xdotool("windowminimize", "--sync", xid)
+    wait_until(lambda: is_hidden(xid), 5, f"window {xid:#x} to be minimized")
+
+
+def activate(xid):
+    _xdotool("windowactivate", "--sync", xid)
+    wait_until(lambda: active_window() == xid, 5, f"window {xid:#x} to be active")
+
+
+def move(xid, x, y):
+    _xdotool("windowmove", "--sync", xid, x, y)
+
+
+def resize(xid, width, height):
+    _xdotool("windowsize", "--sync", xid, width, height)
+
+
+def close(xid):
+    """Closes a window as its close button does: asks the window manager
+    (_NET_CLOSE_WINDOW), which sends the window WM_DELETE_WINDOW."""
+    _xlib.send_close_request(xid)
+
+
+MODIFIER_KEYS = {"ctrl": "ctrl", "shift": "shift", "alt": "alt", "super": "super"}
+
+
+def click(xid, x, y, button=1, modifiers=()):
+    """A real pointer click at (x, y) of the window's client area."""
+    _xdotool("mousemove", "--window", xid, int(x), int(y))
+    time.sleep(0.05)
+    for key in modifiers:
+        _xdotool("keydown", MODIFIER_KEYS[key])
+    try:
+        _xdotool("click", button)
+    finally:
+        for key in reversed(modifiers):
+            _xdotool("keyup", MODIFIER_KEYS[key])
+
+
+def key(xid, keys):
+    """Types a key combination (e.g. "ctrl+plus") into the window."""
+    activate(xid)
+    _xdotool("key", "--clearmodifiers", keys)
