@@ -6,18 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "settings.h"
 #include "shell/app.h"
 #include "shell/shell.h"
 
 namespace quillora {
-
-// Fixed settings of one build (see config/build_config.h.in); tests pass their own.
-struct Settings {
-  std::string service_origin;  // "https://host[:port]"
-  std::string service_host;
-  std::string asset_origin;    // e.g. "quillora://localhost"
-  std::string page_script;     // the script run in every page after the __qlrWin line
-};
 
 std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings);
 

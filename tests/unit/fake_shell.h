@@ -16,7 +16,7 @@ namespace quillora::testing {
 
 class FakeWindow : public shell::Window {
  public:
-  explicit FakeWindow(shell::WindowSpec spec) : spec(std::move(spec)) {}
+  explicit FakeWindow(shell::WindowSpec s) : spec(std::move(s)) {}
 
   // What the window was created with, and its state; tests read and set these.
   shell::WindowSpec spec;

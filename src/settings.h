@@ -1,0 +1,16 @@
+// The fixed settings of one build that the rules work with.
+#pragma once
+
+#include <string>
+
+namespace quillora {
+
+// Fixed settings of one build (see config/build_config.h.in); tests pass their own.
+struct Settings {
+  std::string service_origin;  // "https://host[:port]"
+  std::string service_host;
+  std::string asset_origin;  // e.g. "quillora://localhost"
+  std::string page_script;   // the script run in every page after the __qlrWin line
+};
+
+}  // namespace quillora

@@ -1,0 +1,145 @@
+#include "windows.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "js_quote.h"
+#include "navigation.h"
+#include "unicode_text.h"
+
+namespace quillora {
+namespace {
+
+constexpr shell::Rgba kBackground{251, 244, 236, 255};  // #FBF4EC
+constexpr int kMinHeight = 560;
+constexpr int kMainMinWidth = 1000;
+constexpr int kConversationMinWidth = 420;
+constexpr int kConversationWidth = 560;
+constexpr int kConversationHeight = 820;
+
+std::int32_t clamp_to_int32(double value) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (!(value > lo)) return std::numeric_limits<std::int32_t>::min();  // also NaN
+  if (value >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value);  // drops the fraction, toward zero
+}
+
+// Downloads are allowed to their proposed destination for now; the rules
+// that name and report downloads go here, one fresh hook (and list of
+// downloads in progress) per window.
+shell::DownloadHook make_download_hook() {
+  shell::DownloadHook hook;
+  hook.requested = [](std::string_view, std::filesystem::path&) { return true; };
+  hook.finished = [](std::string_view, const std::optional<std::filesystem::path>&, bool) {};
+  return hook;
+}
+
+}  // namespace
+
+std::string_view window_kind(std::string_view label) {
+  return label == kMainLabel ? "main" : "conversation";
+}
+
+std::string window_bootstrap(std::string_view label, std::string_view page_script) {
+  return "window.__qlrWin = " + js_quote(window_kind(label)) + ";\n" + std::string(page_script);
+}
+
+std::string conversation_label(std::uint64_t id) { return "conv-" + std::to_string(id); }
+
+shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContextPtr& context,
+                                                             std::string label,
+                                                             shell::Content content,
+                                                             std::string title, int width,
+                                                             int height) {
+  const bool is_main = label == kMainLabel;
+  shell::WindowSpec spec;
+  spec.init_script = window_bootstrap(label, context->settings.page_script);
+  spec.download = make_download_hook();
+  spec.label = std::move(label);
+  spec.content = std::move(content);
+  spec.title = std::move(title);
+  spec.inner_size = {width, height};
+  spec.min_inner_size = {is_main ? kMainMinWidth : kConversationMinWidth, kMinHeight};
+  spec.background = kBackground;
+  spec.user_zoom = true;
+  spec.navigation = make_navigation_hook(context->shell, context->url_policy);
+  // The hook runs later, from the window; it keeps the context alive.
+  spec.new_window = make_new_window_hook(
+      context->shell, context->url_policy,
+      [context](std::uint64_t id) { open_conversation(context, id, std::nullopt); });
+  if (is_main) {
+    spec.center = true;
+    spec.remember_geometry = true;
+  } else {
+    // The window is found again by its label: at most one window has it.
+    spec.title_changed = [context, label = spec.label](std::string_view document_title) {
+      if (auto window = context->shell.find_window(label))
+        conversation_title_rule(*window, document_title);
+    };
+  }
+  return context->shell.create_window(std::move(spec));
+}
+
+std::optional<shell::Error> open_conversation(const WindowContextPtr& context, std::uint64_t id,
+                                              std::optional<std::string> title) {
+  shell::Shell& shell = context->shell;
+  if (id == 0) {
+    if (auto main = shell.find_window(kMainLabel)) {
+      main->navigate(context->settings.service_origin + "/admin/conversations");
+      bring_to_front(*main);
+    }
+    return std::nullopt;
+  }
+
+  std::string label = conversation_label(id);
+  if (auto existing = shell.find_window(label)) {
+    bring_to_front(*existing);
+    return std::nullopt;
+  }
+
+  const std::string address =
+      context->settings.service_origin + "/admin/conversations/" + std::to_string(id);
+  const std::string_view trimmed = title ? trim_unicode_space(*title) : std::string_view();
+  std::string window_title = trimmed.empty() ? std::string(kDefaultConversationTitle)
+                                             : std::string(trimmed) + " · Quillora";
+  const std::size_t open_windows = shell.windows().size();
+
+  auto built = build_window(context, std::move(label), shell::Content::url(address),
+                            std::move(window_title), kConversationWidth, kConversationHeight);
+  if (!built) return built.error();
+  shell::Window& window = *built.value();
+
+  if (auto main = shell.find_window(kMainLabel)) {
+    if (const auto corner = main->outer_position()) {
+      double scale = main->scale_factor().value_or(1.0);
+      if (std::isnan(scale)) scale = 1.0;
+      window.move_to(cascade_position(*corner, scale, open_windows));
+    }
+  }
+  bring_to_front(window);
+  return std::nullopt;
+}
+
+void bring_to_front(shell::Window& window) {
+  window.unminimize();
+  window.show();
+  window.focus();
+}
+
+void conversation_title_rule(shell::Window& window, std::string_view document_title) {
+  const std::string_view trimmed = trim_unicode_space(document_title);
+  window.set_title(trimmed.empty() ? kDefaultConversationTitle : trimmed);
+}
+
+shell::Point cascade_position(shell::Point main_corner, double scale, std::size_t open_windows) {
+  const double step = 28.0 * static_cast<double>(open_windows);
+  const std::int32_t dx = clamp_to_int32((80.0 + step) * scale);
+  const std::int32_t dy = clamp_to_int32((40.0 + step) * scale);
+  // Summed in 64 bits, then kept in range: a corner near the limit cannot overflow.
+  return {clamp_to_int32(static_cast<double>(std::int64_t{main_corner.x} + dx)),
+          clamp_to_int32(static_cast<double>(std::int64_t{main_corner.y} + dy))};
+}
+
+}  // namespace quillora

@@ -1,0 +1,66 @@
+// The main window and the conversation windows: how a window is built (its
+// settings, bootstrap script and hooks), how a conversation is opened in its
+// own window beside the main one, and how its title follows its page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings.h"
+#include "shell/shell.h"
+#include "url_rules.h"
+
+namespace quillora {
+
+inline constexpr std::string_view kMainLabel = "main";
+inline constexpr std::string_view kDefaultConversationTitle = "Conversación · Quillora";
+
+// What building windows needs; shared by the hooks of every window, so that
+// it lives as long as the last of them.
+struct WindowContext {
+  WindowContext(shell::Shell& s, Settings st, UrlPolicy p)
+      : shell(s), settings(std::move(st)), url_policy(std::move(p)) {}
+  shell::Shell& shell;
+  Settings settings;
+  UrlPolicy url_policy;
+};
+using WindowContextPtr = std::shared_ptr<const WindowContext>;
+
+// "main" for the label main, "conversation" for every other label.
+std::string_view window_kind(std::string_view label);
+
+// The one initialization script of a window: the kind line, then the page script.
+std::string window_bootstrap(std::string_view label, std::string_view page_script);
+
+// "conv-" and the id in decimal.
+std::string conversation_label(std::uint64_t id);
+
+// Creates a window with every setting of its kind; the window shell's error
+// unchanged when it cannot.
+shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContextPtr& context,
+                                                             std::string label,
+                                                             shell::Content content,
+                                                             std::string title, int width,
+                                                             int height);
+
+// Opens conversation `id` in its own window, or brings that window to the
+// front; id 0 shows the conversation list in the main window. nullopt on
+// success; the window shell's error when a new window could not be created.
+std::optional<shell::Error> open_conversation(const WindowContextPtr& context, std::uint64_t id,
+                                              std::optional<std::string> title);
+
+// Unminimizes, shows and focuses `window`, in that order, whatever fails.
+void bring_to_front(shell::Window& window);
+
+// Keeps a conversation window's title in step with its page's document title.
+void conversation_title_rule(shell::Window& window, std::string_view document_title);
+
+// Where a new conversation window goes: the main window's outer corner plus
+// (80 + 28 n, 40 + 28 n) logical pixels in physical pixels at `scale`, with n
+// the windows already open; fractions dropped, each value kept in 32 bits.
+shell::Point cascade_position(shell::Point main_corner, double scale, std::size_t open_windows);
+
+}  // namespace quillora

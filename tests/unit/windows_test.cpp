@@ -1,0 +1,255 @@
+// Building windows, opening conversations and the conversation title rule,
+// against the recording fake shell.
+#include "windows.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "fake_shell.h"
+
+namespace quillora {
+namespace {
+
+using testing::FakeShell;
+using testing::FakeWindow;
+
+const char* const kOrigin = "https://svc.example";
+
+struct WindowsTest : ::testing::Test {
+  FakeShell shell;
+  WindowContextPtr context = std::make_shared<const WindowContext>(
+      shell, Settings{kOrigin, "svc.example", "quillora://localhost", "/*page script*/"},
+      make_url_policy("svc.example", "quillora"));
+
+  std::shared_ptr<FakeWindow> open_main() {
+    auto built =
+        build_window(context, "main", shell::Content::asset("index.html"), "Quillora", 1360, 880);
+    EXPECT_TRUE(built.ok());
+    return shell.fake("main");
+  }
+};
+
+TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
+  auto main = open_main();
+  ASSERT_TRUE(main);
+  const shell::WindowSpec& spec = main->spec;
+  EXPECT_EQ(spec.label, "main");
+  EXPECT_EQ(spec.content.kind, shell::Content::Kind::kAsset);
+  EXPECT_EQ(spec.content.address, "index.html");
+  EXPECT_EQ(spec.title, "Quillora");
+  EXPECT_EQ(spec.inner_size, (shell::Size{1360, 880}));
+  EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
+  EXPECT_EQ(spec.background, (shell::Rgba{251, 244, 236, 255}));
+  EXPECT_TRUE(spec.user_zoom);
+  EXPECT_TRUE(spec.center);
+  EXPECT_TRUE(spec.remember_geometry);
+  EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.download.requested &&
+              spec.download.finished);
+  EXPECT_FALSE(spec.title_changed);  // the main window's title never follows its page
+}
+
+TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
+  open_main();
+  ASSERT_EQ(open_conversation(context, 7, "Ana"), std::nullopt);
+  auto conv = shell.fake("conv-7");
+  ASSERT_TRUE(conv);
+  const shell::WindowSpec& spec = conv->spec;
+  EXPECT_EQ(spec.content.kind, shell::Content::Kind::kUrl);
+  EXPECT_EQ(spec.content.address, "https://svc.example/admin/conversations/7");
+  EXPECT_EQ(spec.title, "Ana · Quillora");
+  EXPECT_EQ(spec.inner_size, (shell::Size{560, 820}));
+  EXPECT_EQ(spec.min_inner_size, (shell::Size{420, 560}));
+  EXPECT_EQ(spec.background, (shell::Rgba{251, 244, 236, 255}));
+  EXPECT_TRUE(spec.user_zoom);
+  EXPECT_FALSE(spec.center);
+  EXPECT_FALSE(spec.remember_geometry);
+  EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.title_changed);
+  EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+}
+
+TEST(WindowKind, FollowsTheLabelAlone) {
+  for (auto [label, kind] : {std::pair{"main", "main"},
+                             {"conv-1", "conversation"},
+                             {"Main", "conversation"},
+                             {"main ", "conversation"},
+                             {"", "conversation"}})
+    EXPECT_EQ(window_kind(label), kind) << label;
+}
+
+TEST_F(WindowsTest, InitialConversationTitle) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "Conversación · Quillora"}, {"", "Conversación · Quillora"},
+      {"   ", "Conversación · Quillora"},        {"\t\n\u3000\u00a0", "Conversación · Quillora"},
+      {"  Ana Pérez  ", "Ana Pérez · Quillora"}, {"\u2003Zoë\u202f", "Zoë · Quillora"},
+      {"Ana\u200b", "Ana\u200b · Quillora"},  // zero-width space is not white space
+  };
+  std::uint64_t id = 1;
+  for (const auto& [title, expected] : cases) {
+    ASSERT_EQ(open_conversation(context, id, title), std::nullopt);
+    EXPECT_EQ(shell.fake(conversation_label(id))->title, expected);
+    ++id;
+  }
+}
+
+TEST_F(WindowsTest, CascadeFromTheMainWindowCorner) {
+  struct Case {
+    int already_open;  // conversation windows open before, beside the main window
+    std::optional<shell::Point> main_corner;
+    std::optional<double> scale;
+    std::optional<shell::Point> expected_move;
+  };
+  const Case cases[] = {
+      {0, shell::Point{100, 50}, 1.0, shell::Point{208, 118}},         // n=1: 108, 68
+      {2, shell::Point{0, 0}, 1.0, shell::Point{164, 124}},            // n=3
+      {2, shell::Point{0, 0}, 1.5, shell::Point{246, 186}},            // n=3 at 1.5
+      {0, shell::Point{-500, -20}, 1.3, shell::Point{-360, 68}},       // 140.4, 88.4 truncated
+      {0, shell::Point{10, 10}, std::nullopt, shell::Point{118, 78}},  // scale unreadable: 1.0
+      {0, std::nullopt, 2.0, std::nullopt},                            // position unreadable
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.already_open);
+    FakeShell fresh;
+    auto ctx = std::make_shared<const WindowContext>(fresh, context->settings, context->url_policy);
+    ASSERT_TRUE(build_window(ctx, "main", shell::Content::asset("index.html"), "Quillora", 1, 1));
+    auto main = fresh.fake("main");
+    main->position = c.main_corner;
+    main->scale = c.scale;
+    for (int i = 0; i < c.already_open; ++i) open_conversation(ctx, 100 + i, std::nullopt);
+
+    ASSERT_EQ(open_conversation(ctx, 7, std::nullopt), std::nullopt);
+    auto conv = fresh.fake("conv-7");
+    ASSERT_TRUE(conv);
+    if (c.expected_move)
+      EXPECT_EQ(conv->moves, std::vector<shell::Point>{*c.expected_move});
+    else
+      EXPECT_TRUE(conv->moves.empty());
+    EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  }
+}
+
+TEST(CascadePosition, DropsFractionsAndStaysIn32Bits) {
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    shell::Point corner;
+    double scale;
+    std::size_t n;
+    shell::Point expected;
+  };
+  const Case cases[] = {
+      {{0, 0}, 1.1, 0, {88, 44}},
+      {{0, 0}, 1.25, 1, {135, 85}},
+      {{0, 0}, -1.5, 0, {-120, -60}},  // toward zero
+      {{0, 0}, -1.3, 1, {-140, -88}},
+      {{kMax - 10, kMin}, 1.0, 0, {kMax, kMin + 40}},
+      {{0, 0}, 1e12, 0, {kMax, kMax}},
+      {{kMin, kMin}, -1e12, 0, {kMin, kMin}},
+      {{0, 0}, 1.0, std::size_t{1} << 40, {kMax, kMax}},
+      {{5, 5}, std::numeric_limits<double>::infinity(), 0, {kMax, kMax}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(cascade_position(c.corner, c.scale, c.n), c.expected);
+  }
+}
+
+TEST_F(WindowsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
+  open_main();
+  ASSERT_EQ(open_conversation(context, 7, "Ana"), std::nullopt);
+  auto conv = shell.fake("conv-7");
+  conv->current_url = "https://svc.example/admin/other";  // the user moved on
+  conv->title = "Otra página";
+  conv->actions.clear();
+
+  ASSERT_EQ(open_conversation(context, 7, "Beatriz"), std::nullopt);
+  EXPECT_EQ(shell.created.size(), 2u);
+  EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_TRUE(conv->navigations.empty());
+  EXPECT_EQ(conv->title, "Otra página");
+  EXPECT_EQ(conv->moves.size(), 1u);  // only the first placement
+}
+
+TEST_F(WindowsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
+  auto main = open_main();
+  main->position = shell::Point{0, 0};
+  open_conversation(context, 7, std::nullopt);
+  open_conversation(context, 8, std::nullopt);
+  shell.fake("conv-7")->close();
+
+  ASSERT_EQ(open_conversation(context, 7, std::nullopt), std::nullopt);
+  EXPECT_EQ(shell.created.size(), 4u);
+  // main and conv-8 open: n = 2.
+  EXPECT_EQ(shell.fake("conv-7")->moves, (std::vector<shell::Point>{{136, 96}}));
+}
+
+TEST_F(WindowsTest, IdZeroShowsTheListInTheMainWindow) {
+  auto main = open_main();
+  ASSERT_EQ(open_conversation(context, 0, "Ana"), std::nullopt);
+  EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin/conversations"});
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(shell.created.size(), 1u);
+
+  main->close();
+  EXPECT_EQ(open_conversation(context, 0, std::nullopt), std::nullopt);
+  EXPECT_EQ(shell.created.size(), 1u);
+}
+
+TEST_F(WindowsTest, WithoutMainWindowAConversationOpensUnmoved) {
+  open_main()->close();
+  ASSERT_EQ(open_conversation(context, 9, std::nullopt), std::nullopt);
+  auto conv = shell.fake("conv-9");
+  ASSERT_TRUE(conv);
+  EXPECT_TRUE(conv->moves.empty());
+  EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+}
+
+TEST_F(WindowsTest, FailedCreationIsReturnedAndNothingElseHappens) {
+  auto main = open_main();
+  shell.fail_create = "sin memoria";
+  const auto error = open_conversation(context, 7, std::nullopt);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "sin memoria");
+  EXPECT_TRUE(main->actions.empty());
+  EXPECT_EQ(shell.created.size(), 1u);
+}
+
+TEST_F(WindowsTest, FailingWindowOperationsAreIgnored) {
+  auto main = open_main();
+  main->fail_operations = true;  // position, scale, navigation all fail
+  EXPECT_EQ(open_conversation(context, 0, std::nullopt), std::nullopt);
+  EXPECT_EQ(open_conversation(context, 7, std::nullopt), std::nullopt);
+  EXPECT_TRUE(shell.fake("conv-7")->moves.empty());
+}
+
+TEST_F(WindowsTest, ConversationTitleFollowsTheDocumentTitle) {
+  open_main();
+  open_conversation(context, 7, "Ana");
+  auto conv = shell.fake("conv-7");
+  const std::pair<const char*, const char*> cases[] = {
+      {"  Ana Pérez — Chat ", "Ana Pérez — Chat"}, {"\u00a0Ana\u3000", "Ana"},
+      {"   ", "Conversación · Quillora"},          {"", "Conversación · Quillora"},
+      {"Ana · Quillora", "Ana · Quillora"},
+  };
+  for (const auto& [document_title, expected] : cases) {
+    conv->spec.title_changed(document_title);
+    EXPECT_EQ(conv->title, expected) << document_title;
+  }
+  conv->fail_operations = true;
+  conv->spec.title_changed("Ignored");  // a failed title change is ignored
+}
+
+TEST_F(WindowsTest, NewWindowHookOpensAConversationOnTheUiThread) {
+  auto main = open_main();
+  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/12"));
+  EXPECT_FALSE(shell.fake("conv-12"));
+  shell.run_posted();
+  auto conv = shell.fake("conv-12");
+  ASSERT_TRUE(conv);
+  EXPECT_EQ(conv->title, "Conversación · Quillora");
+}
+
+}  // namespace
+}  // namespace quillora
