@@ -15,6 +15,9 @@ std::optional<RemotePattern> RemotePattern::parse(std::string_view pattern) {
   constexpr std::string_view kAnyPath = "/*";
   if (!pattern.ends_with(kAnyPath)) return std::nullopt;
   const std::string_view origin = pattern.substr(0, pattern.size() - kAnyPath.size());
+  // Characters with a meaning in the pattern syntax (wildcards, groups,
+  // modifiers, escapes) would make this something other than one origin.
+  if (origin.find_first_of("*(){}+?\\") != std::string_view::npos) return std::nullopt;
   const auto u = url::parse(origin);
   if (!u || !default_port(u->scheme) || u->host_kind == url::HostKind::kNone || u->host.empty())
     return std::nullopt;

@@ -1,0 +1,131 @@
+#include "permissions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace quillora {
+namespace {
+
+constexpr const char* kService = "https://app.example.com";
+constexpr const char* kAssets = "quillora://localhost";
+
+Permissions built_in() {
+  auto p = Permissions::built_in(kService, kAssets);
+  EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
+  return std::move(p.value());
+}
+
+// The embedded grant resolves to one row per command and calling context,
+// each for the windows `main` and `conv-*`, and no denied rows.
+TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
+  using Row = std::tuple<std::string, bool, std::string, std::set<std::string>>;
+  const auto permissions = built_in();
+  std::set<Row> got;
+  for (const auto& row : permissions.rows()) {
+    got.emplace(row.command, row.allow, row.remote ? row.remote_text : "local",
+                std::set<std::string>(row.windows.begin(), row.windows.end()));
+  }
+  const std::set<std::string> windows = {"conv-*", "main"};
+  const std::string remote = std::string(kService) + "/*";
+  const std::set<Row> want = {
+      {"notify_message", true, "local", windows},    {"notify_message", true, remote, windows},
+      {"open_conversation", true, "local", windows}, {"open_conversation", true, remote, windows},
+      {"set_unread", true, "local", windows},        {"set_unread", true, remote, windows},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(permissions.rows().size(), want.size());
+}
+
+TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
+  const auto permissions = built_in();
+  struct Case {
+    std::string command, page, window;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"notify_message", "https://app.example.com/admin/conversations", "main", true},
+      {"set_unread", "https://app.example.com/admin", "main", true},
+      {"open_conversation", "https://app.example.com/admin/conversations/7", "conv-7", true},
+      {"open_conversation", "https://app.example.com/admin", "conv-", true},  // "conv-" + any text
+      {"notify_message", "quillora://localhost/index.html", "main", true},    // the start page
+      {"set_unread", "quillora://localhost/", "conv-12", true},
+      {"open_conversation", "quillora://localhost/index.html?next=/admin", "main", true},
+      // Other pages shown inside the windows.
+      {"notify_message", "https://www.paypal.com/checkout", "main", false},
+      {"open_conversation", "https://checkout.stripe.com/pay", "conv-3", false},
+      {"set_unread", "https://sub.app.example.com/admin", "main", false},
+      {"set_unread", "http://app.example.com/admin", "main", false},
+      {"set_unread", "https://app.example.com:8443/admin", "main", false},
+      {"set_unread", "https://app.example.com@evil.net/admin", "main", false},
+      {"set_unread", "quillora://evil/index.html", "main", false},
+      {"set_unread", "quillora://localhost:1/index.html", "main", false},
+      {"set_unread", "other://localhost/index.html", "main", false},
+      {"set_unread", "about:blank", "main", false},
+      {"set_unread", "data:text/html,x", "main", false},
+      {"set_unread", "not a url", "main", false},
+      {"set_unread", "", "main", false},
+      // Other windows.
+      {"set_unread", "https://app.example.com/admin", "Main", false},
+      {"set_unread", "https://app.example.com/admin", "main2", false},
+      {"set_unread", "https://app.example.com/admin", "conv", false},
+      {"set_unread", "https://app.example.com/admin", "popup", false},
+      {"set_unread", "https://app.example.com/admin", "", false},
+      // Built-in commands of the shell and its facilities, and near names.
+      {"plugin:window|close", "https://app.example.com/admin", "main", false},
+      {"plugin:window|set_position", "quillora://localhost/index.html", "main", false},
+      {"plugin:opener|open_url", "https://app.example.com/admin", "main", false},
+      {"plugin:notification|notify", "https://app.example.com/admin", "main", false},
+      {"Set_unread", "https://app.example.com/admin", "main", false},
+      {"set_unrea", "https://app.example.com/admin", "main", false},
+      {"", "https://app.example.com/admin", "main", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(permissions.check(c.command, c.page, c.window), c.allowed)
+        << c.command << " from " << c.page << " in " << c.window;
+  }
+}
+
+TEST(Permissions, ADeniedRowOverridesAGrant) {
+  const auto resolved = Permissions::resolve(R"({
+    "catalogue": {"allow-x": {"allow": ["x", "y"]}, "deny-x": {"deny": ["x"]}},
+    "grants": [
+      {"permissions": ["allow-x"], "windows": ["main"], "local": true, "remote": []},
+      {"permissions": ["deny-x"], "windows": ["main"], "local": true}
+    ]})",
+                                             kService, kAssets);
+  ASSERT_TRUE(resolved.ok()) << resolved.error().message;
+  EXPECT_FALSE(resolved.value().check("x", "quillora://localhost/index.html", "main"));
+  EXPECT_TRUE(resolved.value().check("y", "quillora://localhost/index.html", "main"));
+}
+
+TEST(Permissions, MalformedGrantsAreReportedNotGuessed) {
+  const std::vector<std::string> grants = {
+      "",
+      "[]",
+      R"({"catalogue": {}})",
+      R"({"catalogue": {}, "grants": {}})",
+      R"({"catalogue": {}, "grants": [{"permissions": ["allow-x"], "windows": ["main"]}]})",
+      R"({"catalogue": {"allow-x": {"allow": "x"}}, "grants": []})",
+      R"({"catalogue": {"allow-x": {"allow": ["x"]}},
+          "grants": [{"permissions": ["allow-x"], "windows": ["c*nv"]}]})",
+      R"({"catalogue": {"allow-x": {"allow": ["x"]}},
+          "grants": [{"permissions": ["allow-x"], "windows": ["main"], "local": "yes"}]})",
+      R"({"catalogue": {"allow-x": {"allow": ["x"]}},
+          "grants": [{"permissions": ["allow-x"], "windows": ["main"],
+                      "remote": ["__QUILLORA_SERVICE_ORIGIN__/admin/*"]}]})",
+      R"({"catalogue": {"allow-x": {"allow": ["x"]}},
+          "grants": [{"permissions": ["allow-x"], "windows": ["main"],
+                      "remote": ["https://*.example.com/*"]}]})",
+  };
+  for (const auto& grant : grants) {
+    EXPECT_FALSE(Permissions::resolve(grant, kService, kAssets).ok()) << grant;
+  }
+  EXPECT_FALSE(Permissions::built_in(kService, "not an origin").ok());
+}
+
+}  // namespace
+}  // namespace quillora
