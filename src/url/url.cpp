@@ -1,28 +1,73 @@
-// Temporary entry points; the full parser follows.
+// The URL serializer and the component getters.
 #include "url/url.h"
+
+#include "url/special_schemes.h"
 
 namespace quillora::url {
 
-bool Url::is_special() const {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-std::string Url::href() const { return {}; }
-std::string Url::origin() const { return "null"; }
-std::string Url::protocol() const { return scheme + ":"; }
-std::string Url::host_port() const { return host; }
-std::string Url::pathname() const { return {}; }
-std::string Url::search() const { return query ? "?" + *query : std::string(); }
-std::string Url::hash() const { return fragment ? "#" + *fragment : std::string(); }
+bool Url::is_special() const { return detail::is_special_scheme(scheme); }
 
-std::optional<Url> parse(std::string_view, const Url*) { return std::nullopt; }
-std::optional<Url> parse(std::string_view input, std::string_view base) {
-  auto b = parse(base, nullptr);
-  if (!b) return std::nullopt;
-  return parse(input, &*b);
+std::string Url::href() const {
+  std::string out = protocol();
+  if (has_host()) {
+    out += "//";
+    if (!username.empty() || !password.empty()) {
+      out += username;
+      if (!password.empty()) out += ":" + password;
+      out += "@";
+    }
+    out += host_port();
+  } else if (!has_opaque_path && path.size() > 1 && path[0].empty()) {
+    // Without it "/." the path "//x" would read back as a host.
+    out += "/.";
+  }
+  out += pathname();
+  // Unlike the getters, the serializer keeps an empty query or fragment.
+  if (query) out += "?" + *query;
+  if (fragment) out += "#" + *fragment;
+  return out;
 }
-std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view) {
-  return {};
+
+std::string Url::origin() const {
+  if (scheme == "blob") {
+    // A blob URL has the origin of the http(s) URL in its path.
+    const auto inner = parse(pathname());
+    if (inner && (inner->scheme == "http" || inner->scheme == "https")) return inner->origin();
+    return "null";
+  }
+  if (scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+      scheme == "ftp") {
+    return scheme + "://" + host_port();
+  }
+  return "null";
+}
+
+std::string Url::protocol() const { return scheme + ":"; }
+
+std::string Url::host_port() const {
+  if (!has_host()) return {};
+  if (!port) return host;
+  return host + ":" + std::to_string(*port);
+}
+
+std::string Url::pathname() const {
+  if (has_opaque_path) return path.empty() ? std::string() : path[0];
+  std::string out;
+  for (const std::string& segment : path) {
+    out += "/";
+    out += segment;
+  }
+  return out;
+}
+
+std::string Url::search() const {
+  if (!query || query->empty()) return {};
+  return "?" + *query;
+}
+
+std::string Url::hash() const {
+  if (!fragment || fragment->empty()) return {};
+  return "#" + *fragment;
 }
 
 }  // namespace quillora::url

@@ -22,20 +22,21 @@ struct Url {
   std::string host;  // serialized host ("[::1]" for IPv6); empty for kNone and kEmpty
   std::optional<std::uint16_t> port;  // nullopt when absent or the scheme's default
   bool has_opaque_path = false;
-  std::vector<std::string> path;  // segments; one element holding the opaque path when has_opaque_path
+  std::vector<std::string>
+      path;  // segments; one element holding the opaque path when has_opaque_path
   std::optional<std::string> query;     // without '?'
   std::optional<std::string> fragment;  // without '#'
 
   bool has_host() const { return host_kind != HostKind::kNone; }
   bool is_special() const;
 
-  std::string href() const;      // the URL serializer
-  std::string origin() const;    // ASCII serialization of the origin, "null" for opaque origins
-  std::string protocol() const;  // scheme + ":"
-  std::string host_port() const; // the "host" getter: host and, when present, ":" port
-  std::string pathname() const;  // the path serializer
-  std::string search() const;    // "" or "?" + query
-  std::string hash() const;      // "" or "#" + fragment
+  std::string href() const;       // the URL serializer
+  std::string origin() const;     // ASCII serialization of the origin, "null" for opaque origins
+  std::string protocol() const;   // scheme + ":"
+  std::string host_port() const;  // the "host" getter: host and, when present, ":" port
+  std::string pathname() const;   // the path serializer
+  std::string search() const;     // "" or "?" + query
+  std::string hash() const;       // "" or "#" + fragment
 };
 
 // Parses `input` against the optional `base`.
