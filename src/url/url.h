@@ -22,8 +22,8 @@ struct Url {
   std::string host;  // serialized host ("[::1]" for IPv6); empty for kNone and kEmpty
   std::optional<std::uint16_t> port;  // nullopt when absent or the scheme's default
   bool has_opaque_path = false;
-  std::vector<std::string>
-      path;  // segments; one element holding the opaque path when has_opaque_path
+  // Segments; a single element holding the opaque path when has_opaque_path.
+  std::vector<std::string> path;
   std::optional<std::string> query;     // without '?'
   std::optional<std::string> fragment;  // without '#'
 
