@@ -59,6 +59,16 @@ class E2ETest(unittest.TestCase):
         after = set(x11.client_list())
         self.assertEqual(after - set(before), set(), f"{what} opened a window")
 
+    def focus_other_application(self, app):
+        """Puts another program's window in front: the program under test
+        then has no focused window. Returns that window."""
+        self.desktop.spawn("other-app", ["xmessage", "-title", "Otra app", "Otra aplicación"])
+        other = wait_until(lambda: (x11.titled("Otra app") or [None])[0], 10, "the other application")
+        x11.activate(other)
+        wait_until(lambda: not any(w["focused"] for w in app.windows()), 5,
+                   "every window of the program to lose focus")
+        return other
+
     def wait_handed_urls(self, count, timeout=10):
         return wait_until(lambda: (lambda u: u if len(u) >= count else None)(self.desktop.handed_urls()),
                           timeout, f"{count} address(es) handed to the system")

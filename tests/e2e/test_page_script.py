@@ -1,0 +1,50 @@
+"""The page script inside the real program: the notices that the shell calls."""
+
+import json
+
+from harness.base import START_PAGE, E2ETest
+from harness.service import ORIGIN
+
+TOAST = """(() => {
+    const shown = window.__quilloraToast(%s, 0);
+    const found = [...document.querySelectorAll('div')].filter(d => d.textContent === %s);
+    return found.length === 1 && found[0] === shown ? getComputedStyle(found[0]).position : null;
+})()"""
+
+BANNER = """(() => {
+    const b = document.getElementById('qlr-banner');
+    if (!b) return null;
+    return {text: b.innerText, button: [...b.querySelectorAll('button')].map(x => x.textContent)};
+})()"""
+
+
+class TestNotices(E2ETest):
+    def test_toast_shows_as_plain_text_on_the_start_page_and_on_service_pages(self):
+        app = self.start_app()
+        app.wait_eval("main", "document.getElementById('title').textContent === 'Sin conexión'",
+                      timeout=15, what="the offline start page")
+        self.assert_toasts(app, START_PAGE)
+        self.start_service()
+        app.wait_loaded("main", ORIGIN + "/admin")
+        self.assert_toasts(app, ORIGIN + "/admin")
+
+    def assert_toasts(self, app, page):
+        self.assertEqual(app.url("main"), page)
+        for text in ("hola", '<b>Listo: "informe".pdf</b>'):
+            with self.subTest(page=page, text=text):
+                literal = json.dumps(text)
+                self.assertEqual(app.eval("main", TOAST % (literal, literal)), "fixed")
+
+    def test_banner_shows_the_message_and_its_button_opens_the_conversation(self):
+        self.start_service()
+        app = self.start_app_on_service()
+        app.eval("main", "window.__quilloraBanner(7, 'Jorge Pérez', 'Te envío mi CV'); 1")
+        banner = app.wait_eval("main", BANNER, what="the banner")
+        self.assertIn("Nuevo mensaje de Jorge Pérez", banner["text"])
+        self.assertIn("Te envío mi CV", banner["text"])
+        self.assertIn("Abrir conversación", banner["button"])
+
+        app.click("main", "#qlr-banner button:not([aria-label])")
+        app.wait_window("conv-7")
+        app.wait_loaded("conv-7", ORIGIN + "/admin/conversations/7")
+        self.assertIsNone(app.eval("main", BANNER), "the banner stayed after opening")
