@@ -1,0 +1,71 @@
+#include "announce.h"
+
+#include "js_quote.h"
+#include "unicode_text.h"
+#include "url_rules.h"
+#include "windows.h"
+
+namespace quillora {
+
+std::string banner_script(std::uint64_t id, std::string_view name, std::string_view text) {
+  return "window.__quilloraBanner && window.__quilloraBanner(" + std::to_string(id) + ", " +
+         js_quote(name) + ", " + js_quote(text) + ")";
+}
+
+bool shows_conversation(const url::Url& address, std::string_view service_host, std::uint64_t id) {
+  if (const auto shown = conversation_id_from_url(address, service_host)) return *shown == id;
+  if (address.host != service_host || address.pathname() != "/admin/conversations") return false;
+  for (const auto& [key, value] : url::parse_form_urlencoded(address.query.value_or(""))) {
+    if (key == "conversation") return parse_decimal_u64(value) == id;
+  }
+  return false;
+}
+
+Announcer::Announcer(shell::Shell& shell, std::string service_host, Notified& notified,
+                     MonotonicClock now)
+    : shell_(shell),
+      service_host_(std::move(service_host)),
+      notified_(notified),
+      now_(std::move(now)) {}
+
+bool Announcer::shown_in_a_focused_window(std::uint64_t id) const {
+  for (const auto& window : shell_.windows()) {
+    if (window->focused() != true) continue;
+    const auto address = window->url();
+    if (!address) continue;
+    const auto parsed = url::parse(*address);
+    if (parsed && shows_conversation(*parsed, service_host_, id)) return true;
+  }
+  return false;
+}
+
+void Announcer::show_banner(std::uint64_t id, std::string_view name, std::string_view text) {
+  if (auto main = shell_.find_window(kMainLabel))
+    main->evaluate_script(banner_script(id, name, text));
+}
+
+void Announcer::announce(std::uint64_t id, std::string_view full_name, std::string_view full_text) {
+  const std::string_view name = first_chars(full_name, kNameLimit);
+  const std::string_view text = first_chars(full_text, kTextLimit);
+  if (shown_in_a_focused_window(id)) return;
+
+  bool working_here = false;
+  for (const auto& window : shell_.windows()) working_here |= window->focused() == true;
+  if (working_here) {
+    show_banner(id, name, text);
+    return;
+  }
+
+  const std::string title = id != 0 ? "Nuevo mensaje de " + std::string(name) : std::string(name);
+  shell_.notify(title, text.empty() ? std::string_view("Te escribió en WhatsApp") : text);
+  notified_.replace({std::string(name), std::string(text), id, now_()});
+}
+
+void Announcer::window_event(shell::Window& window, shell::WindowEvent event) {
+  if (event != shell::WindowEvent::kFocusGained || window.label() != kMainLabel) return;
+  const auto pending = notified_.take();  // emptied on every focus gain of main
+  if (!pending || now_() - pending->shown_at > kBannerReplayWindow) return;
+  show_banner(pending->id, pending->name, pending->text);
+}
+
+}  // namespace quillora

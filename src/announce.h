@@ -1,0 +1,53 @@
+// Announcing a new candidate reply: nothing when the user already looks at
+// that conversation, the in-page banner while the user works in the
+// application, otherwise a native notification whose banner is shown when the
+// main window gains focus within two minutes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "notified.h"
+#include "shell/shell.h"
+#include "url/url.h"
+
+namespace quillora {
+
+inline constexpr std::size_t kNameLimit = 80;   // characters
+inline constexpr std::size_t kTextLimit = 240;  // characters
+inline constexpr std::chrono::seconds kBannerReplayWindow{120};
+
+using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// "window.__quilloraBanner && window.__quilloraBanner(<id>, <name>, <text>)".
+std::string banner_script(std::uint64_t id, std::string_view name, std::string_view text);
+
+// True when the page at `address` shows conversation `id`: its own page, or
+// the list page with that conversation open (query key "conversation").
+bool shows_conversation(const url::Url& address, std::string_view service_host, std::uint64_t id);
+
+class Announcer {
+ public:
+  Announcer(shell::Shell& shell, std::string service_host, Notified& notified,
+            MonotonicClock now = std::chrono::steady_clock::now);
+
+  // The notify_message work; ignores every failure of the shell.
+  void announce(std::uint64_t id, std::string_view name, std::string_view text);
+
+  // The main-window focus handler, given every event of every window.
+  void window_event(shell::Window& window, shell::WindowEvent event);
+
+ private:
+  bool shown_in_a_focused_window(std::uint64_t id) const;
+  void show_banner(std::uint64_t id, std::string_view name, std::string_view text);
+
+  shell::Shell& shell_;
+  std::string service_host_;
+  Notified& notified_;
+  MonotonicClock now_;
+};
+
+}  // namespace quillora

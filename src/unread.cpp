@@ -1,0 +1,16 @@
+#include "unread.h"
+
+#include "windows.h"
+
+namespace quillora {
+
+std::string unread_title(std::uint32_t count) {
+  if (count == 0) return "Quillora";
+  return "Quillora · " + std::to_string(count) + " por atender";
+}
+
+void set_unread(shell::Shell& shell, std::uint32_t count) {
+  if (auto main = shell.find_window(kMainLabel)) main->set_title(unread_title(count));
+}
+
+}  // namespace quillora

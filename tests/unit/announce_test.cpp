@@ -1,0 +1,235 @@
+// Announcements of new replies, the replay of a missed notification as a
+// banner, and the unread title, against the recording fake shell.
+#include "announce.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_shell.h"
+#include "unread.h"
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeShell;
+using testing::FakeWindow;
+
+std::shared_ptr<FakeWindow> add_window(FakeShell& shell, std::string label,
+                                       std::optional<std::string> url,
+                                       std::optional<bool> focused) {
+  shell::WindowSpec spec;
+  spec.label = std::move(label);
+  auto created = shell.create_window(std::move(spec));
+  EXPECT_TRUE(created.ok());
+  auto window = shell.created.back();
+  window->current_url = std::move(url);
+  window->is_focused = focused;
+  return window;
+}
+
+struct AnnounceTest : ::testing::Test {
+  FakeShell shell;
+  Notified notified;
+  std::chrono::steady_clock::time_point now{1000h};
+  Announcer announcer{shell, "svc.example", notified, [this] { return now; }};
+};
+
+TEST_F(AnnounceTest, DecisionTable) {
+  enum Outcome { kNothing, kBanner, kNative };
+  struct Window {
+    const char* label;
+    std::optional<std::string> url;
+    std::optional<bool> focused;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Window> windows;
+    std::uint64_t id;
+    Outcome outcome;
+  };
+  const std::string list = "https://svc.example/admin/conversations";
+  const Case cases[] = {
+      {"list with it open", {{"main", list + "?filter=todas&conversation=12", true}}, 12, kNothing},
+      {"list with '+12'", {{"main", list + "?conversation=%2B12", true}}, 12, kNothing},
+      {"list, first pair counts",
+       {{"main", list + "?conversation=13&conversation=12", true}},
+       12,
+       kBanner},
+      {"list with other id", {{"main", list + "?conversation=13", true}}, 12, kBanner},
+      {"list, not a number", {{"main", list + "?conversation=12a", true}}, 12, kBanner},
+      {"list, trailing slash", {{"main", list + "/?conversation=12", true}}, 12, kBanner},
+      {"list of another host",
+       {{"main", "https://other.example/admin/conversations?conversation=12", true}},
+       12,
+       kBanner},
+      {"its own page", {{"main", list, false}, {"conv-12", list + "/12", true}}, 12, kNothing},
+      {"another conversation's page",
+       {{"main", list, false}, {"conv-12", list + "/12", true}},
+       13,
+       kBanner},
+      {"its page shown in main", {{"main", list + "/12?tab=1#end", true}}, 12, kNothing},
+      {"unfocused window showing it", {{"main", list + "/12", false}}, 12, kNative},
+      {"start page focused", {{"main", "quillora://localhost/index.html", true}}, 12, kBanner},
+      {"address unreadable", {{"main", std::nullopt, true}}, 12, kBanner},
+      {"focus unreadable", {{"main", list + "/12", std::nullopt}}, 12, kNative},
+      {"nothing focused", {{"main", list, false}, {"conv-3", list + "/3", false}}, 12, kNative},
+      {"summary, focused", {{"main", list, true}}, 0, kBanner},
+      {"summary, list with 0", {{"main", list + "?conversation=0", true}}, 0, kNothing},
+      {"focused, main closed", {{"conv-3", list + "/3", true}}, 12, kNothing},
+      {"no window at all", {}, 12, kNative},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeShell fresh;
+    Notified record;
+    Announcer a(fresh, "svc.example", record,
+                [] { return std::chrono::steady_clock::time_point{}; });
+    for (const auto& w : c.windows) add_window(fresh, w.label, w.url, w.focused);
+
+    a.announce(c.id, "Ana", "Hola");
+
+    auto main = fresh.fake("main");
+    const auto banners = main ? main->scripts : std::vector<std::string>{};
+    EXPECT_EQ(banners.size(), c.outcome == kBanner ? 1u : 0u);
+    EXPECT_EQ(fresh.notifications.size(), c.outcome == kNative ? 1u : 0u);
+    EXPECT_EQ(record.take().has_value(), c.outcome == kNative);
+    for (const auto& w : fresh.created) {
+      if (w->spec.label != "main") EXPECT_TRUE(w->scripts.empty());
+    }
+  }
+}
+
+TEST_F(AnnounceTest, BannerCarriesIdNameAndTextQuoted) {
+  auto main = add_window(shell, "main", "https://svc.example/admin", true);
+  announcer.announce(13, "Ana \"la\" \\ Pérez", "línea 1\nlínea 2\r\u2028");
+  ASSERT_EQ(main->scripts.size(), 1u);
+  EXPECT_EQ(main->scripts[0],
+            "window.__quilloraBanner && window.__quilloraBanner(13, \"Ana \\\"la\\\" \\\\ Pérez\", "
+            "\"línea 1\\nlínea 2\\r\\u2028\")");
+  EXPECT_EQ(banner_script(18446744073709551615u, "", ""),
+            "window.__quilloraBanner && window.__quilloraBanner(18446744073709551615, \"\", \"\")");
+}
+
+TEST_F(AnnounceTest, NativeNotificationTitleAndBody) {
+  struct Case {
+    std::uint64_t id;
+    const char* name;
+    const char* text;
+    const char* title;
+    const char* body;
+  };
+  const Case cases[] = {
+      {12, "Ana", "", "Nuevo mensaje de Ana", "Te escribió en WhatsApp"},
+      {12, "Ana", "¿Sigue abierta la vacante?", "Nuevo mensaje de Ana",
+       "¿Sigue abierta la vacante?"},
+      {0, "4 conversaciones más", "Tienen respuestas nuevas", "4 conversaciones más",
+       "Tienen respuestas nuevas"},
+  };
+  for (const auto& c : cases) {
+    shell.notifications.clear();
+    announcer.announce(c.id, c.name, c.text);
+    ASSERT_EQ(shell.notifications.size(), 1u);
+    EXPECT_EQ(shell.notifications[0], (std::pair<std::string, std::string>{c.title, c.body}));
+    const auto pending = notified.take();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->id, c.id);
+    EXPECT_EQ(pending->name, c.name);
+    EXPECT_EQ(pending->text, c.text);  // the empty text stays empty
+    EXPECT_EQ(pending->shown_at, now);
+  }
+}
+
+TEST_F(AnnounceTest, LongNamesAndTextsAreCutByCharacters) {
+  std::string name, text;
+  for (int i = 0; i < 100; ++i) name += "ñ";  // two bytes each
+  for (int i = 0; i < 300; ++i) text += "😀";  // four bytes each
+  const std::string name80 = name.substr(0, 160), text240 = text.substr(0, 960);
+
+  announcer.announce(12, name, text);  // in the background
+  ASSERT_EQ(shell.notifications.size(), 1u);
+  EXPECT_EQ(shell.notifications[0].first, "Nuevo mensaje de " + name80);
+  EXPECT_EQ(shell.notifications[0].second, text240);
+
+  auto main = add_window(shell, "main", "https://svc.example/admin", false);
+  main->is_focused = true;
+  announcer.window_event(*main, shell::WindowEvent::kFocusGained);  // replays the pending record
+  announcer.announce(13, name, text);                               // and now a live banner
+  const std::string banner = banner_script(12, name80, text240);
+  EXPECT_EQ(main->scripts, (std::vector<std::string>{banner, banner_script(13, name80, text240)}));
+}
+
+TEST_F(AnnounceTest, OnlyTheLastBackgroundNotificationIsPending) {
+  announcer.announce(1, "Ana", "a");
+  announcer.announce(2, "Beto", "b");
+  announcer.announce(3, "Carla", "c");
+  EXPECT_EQ(shell.notifications.size(), 3u);
+  const auto pending = notified.take();
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->id, 3u);
+  EXPECT_FALSE(notified.take());
+}
+
+TEST_F(AnnounceTest, MainFocusReplaysAPendingNotificationWithinTwoMinutes) {
+  struct Case {
+    std::chrono::seconds after;
+    bool banner;
+  };
+  for (const Case& c : {Case{0s, true}, Case{90s, true}, Case{120s, true}, Case{121s, false}}) {
+    SCOPED_TRACE(c.after.count());
+    FakeShell fresh;
+    Notified record;
+    auto t = now;
+    Announcer a(fresh, "svc.example", record, [&t] { return t; });
+    auto main = add_window(fresh, "main", "https://svc.example/admin", false);
+    auto conv = add_window(fresh, "conv-4", "https://svc.example/admin/conversations/4", false);
+
+    a.announce(12, "Ana", "Hola");
+    t += c.after;
+    a.window_event(*conv, shell::WindowEvent::kFocusGained);  // not main: keeps the record
+    a.window_event(*main, shell::WindowEvent::kFocusLost);    // a loss: ignored
+    EXPECT_TRUE(main->scripts.empty());
+
+    a.window_event(*main, shell::WindowEvent::kFocusGained);
+    a.window_event(*main, shell::WindowEvent::kFocusGained);  // the record is gone by now
+    EXPECT_EQ(main->scripts, c.banner ? std::vector<std::string>{banner_script(12, "Ana", "Hola")}
+                                      : std::vector<std::string>{});
+    EXPECT_FALSE(record.take());
+  }
+}
+
+TEST_F(AnnounceTest, ShellFailuresAreIgnored) {
+  auto main = add_window(shell, "main", "https://svc.example/admin", false);
+  shell.fail_notify = true;
+  announcer.announce(12, "Ana", "Hola");
+  EXPECT_TRUE(notified.take());  // stored all the same
+
+  announcer.announce(12, "Ana", "Hola");
+  main->fail_operations = true;
+  announcer.window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_FALSE(notified.take());
+}
+
+TEST(Unread, TitleOfTheMainWindowOnly) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0, "Quillora"},
+      {1, "Quillora · 1 por atender"},
+      {5, "Quillora · 5 por atender"},
+      {4294967295u, "Quillora · 4294967295 por atender"},
+  };
+  FakeShell shell;
+  auto main = add_window(shell, "main", std::nullopt, false);
+  auto conv = add_window(shell, "conv-4", std::nullopt, false);
+  conv->title = "Ana";
+  for (const auto& [count, title] : cases) {
+    set_unread(shell, count);
+    EXPECT_EQ(main->title, title);
+  }
+  EXPECT_EQ(conv->title, "Ana");
+
+  main->close();
+  set_unread(shell, 3);  // without a main window nothing changes
+  EXPECT_EQ(conv->title, "Ana");
+}
+
+}  // namespace
+}  // namespace quillora
