@@ -1,0 +1,95 @@
+#include "poll.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_shell.h"
+
+namespace quillora {
+namespace {
+
+using testing::FakeShell;
+
+constexpr const char* kServiceHost = "app.example.com";
+
+void open_window(FakeShell& shell, const std::string& label, std::optional<std::string> address) {
+  shell::WindowSpec spec;
+  spec.label = label;
+  ASSERT_TRUE(shell.create_window(spec).ok());
+  shell.fake(label)->current_url = std::move(address);
+}
+
+TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
+  struct Case {
+    std::string label;                   // the one open window
+    std::optional<std::string> address;  // nullopt: unreadable
+    bool polled;
+  };
+  const std::vector<Case> cases = {
+      {"main", "https://app.example.com/admin/conversations", true},
+      {"main", "http://app.example.com/admin", true},
+      {"main", "https://app.example.com:8443/login?x#y", true},
+      {"main", "https://APP.example.com/", true},
+      {"main", "quillora://localhost/index.html", false},  // the start page
+      {"main", "https://sub.app.example.com/admin", false},
+      {"main", "https://app.example.com.evil.net/", false},
+      {"main", "https://www.paypal.com/checkout", false},
+      {"main", "about:blank", false},
+      {"main", "data:text/html,app.example.com", false},
+      {"main", "not a url", false},
+      {"main", std::nullopt, false},
+      {"conv-7", "https://app.example.com/admin/conversations/7", false},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    open_window(shell, c.label, c.address);
+    poll_cycle(shell, kServiceHost);
+    shell.run_posted();
+    const auto& scripts = shell.created.front()->scripts;
+    const auto want =
+        c.polled ? std::vector<std::string>{std::string(kPollCall)} : std::vector<std::string>{};
+    EXPECT_EQ(scripts, want) << c.label << " at " << c.address.value_or("(unreadable)");
+  }
+}
+
+TEST(PollCycle, TheEvaluationFindsTheMainWindowWhenItRunsOnTheUiThread) {
+  FakeShell shell;
+  open_window(shell, "main", "https://app.example.com/admin");
+  poll_cycle(shell, kServiceHost);
+  EXPECT_TRUE(shell.created.front()->scripts.empty());  // nothing before the UI thread runs it
+  shell.created.front()->close();                       // closed in between
+  shell.run_posted();
+  EXPECT_TRUE(shell.created.front()->scripts.empty());
+}
+
+struct StopLoop {};
+
+TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
+  FakeShell shell;
+  open_window(shell, "main", "https://app.example.com/admin");
+  auto main = shell.created.front();
+  // Each sleep records its length and how many cycles had run; the fifth stops
+  // the loop. Between sleeps the window's state changes as a user would.
+  std::vector<std::pair<long, int>> sleeps;
+  const Sleeper sleeper = [&](std::chrono::seconds d) {
+    sleeps.emplace_back(static_cast<long>(d.count()), shell.url_queries);
+    shell.run_posted();
+    if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
+    if (sleeps.size() == 3) main->fail_operations = false;
+    if (sleeps.size() == 4) main->close();
+    if (sleeps.size() == 5) throw StopLoop{};
+  };
+  EXPECT_THROW(run_poll_loop(shell, kServiceHost, sleeper), StopLoop);
+  EXPECT_EQ(sleeps,
+            (std::vector<std::pair<long, int>>{{5, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
+  // Polled in cycles 1 and 3; cycle 2 could not read the address, cycle 4 had no main window.
+  EXPECT_EQ(main->scripts,
+            (std::vector<std::string>{std::string(kPollCall), std::string(kPollCall)}));
+}
+
+}  // namespace
+}  // namespace quillora
