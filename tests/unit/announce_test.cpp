@@ -94,7 +94,9 @@ TEST_F(AnnounceTest, DecisionTable) {
     EXPECT_EQ(fresh.notifications.size(), c.outcome == kNative ? 1u : 0u);
     EXPECT_EQ(record.take().has_value(), c.outcome == kNative);
     for (const auto& w : fresh.created) {
-      if (w->spec.label != "main") EXPECT_TRUE(w->scripts.empty());
+      if (w->spec.label != "main") {
+        EXPECT_TRUE(w->scripts.empty());
+      }
     }
   }
 }
