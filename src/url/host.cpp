@@ -13,8 +13,28 @@ namespace quillora::url::detail {
 namespace {
 
 bool is_forbidden_host_code_point(char32_t c) {
-  return std::u32string_view(U"\t\n\r #/:<>?@[\\]^|").find(c) != std::u32string_view::npos ||
-         c == U'\0';
+  switch (c) {
+    case U'\0':
+    case U'\t':
+    case U'\n':
+    case U'\r':
+    case U' ':
+    case U'#':
+    case U'/':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'@':
+    case U'[':
+    case U'\\':
+    case U']':
+    case U'^':
+    case U'|':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool is_forbidden_domain_code_point(char32_t c) {

@@ -43,17 +43,17 @@ bool is_tab_or_newline(char32_t c) { return c == U'\t' || c == U'\n' || c == U'\
 
 // Leading and trailing C0 controls and spaces go, as do all tabs and newlines.
 std::u32string clean_input(std::string_view bytes) {
-  const std::u32string decoded = detail::decode_utf8(bytes);
+  std::u32string input = detail::decode_utf8(bytes);
+  std::size_t end = input.size();
+  while (end > 0 && is_c0_control_or_space(input[end - 1])) --end;
   std::size_t begin = 0;
-  std::size_t end = decoded.size();
-  while (begin < end && is_c0_control_or_space(decoded[begin])) ++begin;
-  while (end > begin && is_c0_control_or_space(decoded[end - 1])) --end;
-  std::u32string cleaned;
-  cleaned.reserve(end - begin);
+  while (begin < end && is_c0_control_or_space(input[begin])) ++begin;
+  std::size_t out = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!is_tab_or_newline(decoded[i])) cleaned.push_back(decoded[i]);
+    if (!is_tab_or_newline(input[i])) input[out++] = input[i];
   }
-  return cleaned;
+  input.resize(out);
+  return input;
 }
 
 bool is_windows_drive_letter(std::u32string_view s) {
@@ -141,7 +141,11 @@ class Parser {
   std::u32string_view from_pointer() const {
     return std::u32string_view(input_).substr(static_cast<std::size_t>(p_));
   }
-  bool special() const { return detail::is_special_scheme(url_.scheme); }
+  bool special() const { return special_; }
+  void set_scheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = detail::is_special_scheme(url_.scheme);
+  }
   // "/", and "\" in special URLs, end a path segment or an authority.
   bool is_slash() const { return c_ == U'/' || (special() && c_ == U'\\'); }
   void reprocess() { --p_; }
@@ -256,7 +260,7 @@ class Parser {
       p_ = -1;
       return true;
     }
-    url_.scheme = detail::encode_utf8(buffer_);
+    set_scheme(detail::encode_utf8(buffer_));
     buffer_.clear();
     if (url_.scheme == "file") {
       go(State::kFile);
@@ -278,7 +282,7 @@ class Parser {
   bool no_scheme() {
     if (base_ == nullptr || (base_->has_opaque_path && c_ != U'#')) return false;
     if (base_->has_opaque_path) {
-      url_.scheme = base_->scheme;
+      set_scheme(base_->scheme);
       url_.has_opaque_path = true;
       url_.path = base_->path;
       url_.query = base_->query;
@@ -291,7 +295,7 @@ class Parser {
   }
 
   bool relative() {
-    url_.scheme = base_->scheme;
+    set_scheme(base_->scheme);
     if (is_slash()) {
       go(State::kRelativeSlash);
       return true;
@@ -403,7 +407,7 @@ class Parser {
   }
 
   bool file() {
-    url_.scheme = "file";
+    set_scheme("file");
     url_.host_kind = HostKind::kEmpty;
     url_.host.clear();
     if (c_ == U'/' || c_ == U'\\') {
@@ -544,6 +548,7 @@ class Parser {
   char32_t c_ = kEof;
   std::u32string buffer_;    // scheme, authority, host and port text
   std::string path_buffer_;  // the current path segment, percent-encoded
+  bool special_ = false;     // whether url_.scheme is special, kept with it
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;

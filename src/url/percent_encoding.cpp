@@ -1,36 +1,68 @@
 #include "url/percent_encoding.h"
 
+#include <cstdint>
+
 #include "url/code_points.h"
 
 namespace quillora::url::detail {
 namespace {
 
-bool in_any(char32_t c, std::u32string_view members) {
-  return members.find(c) != std::u32string_view::npos;
+// One bit per ASCII code point for each set; everything above U+007E is in
+// every set.
+struct AsciiSet {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+
+constexpr AsciiSet with(AsciiSet set, std::string_view members) {
+  for (char c : members) {
+    const auto bit = static_cast<unsigned char>(c);
+    if (bit < 64) {
+      set.low |= std::uint64_t{1} << bit;
+    } else {
+      set.high |= std::uint64_t{1} << (bit - 64);
+    }
+  }
+  return set;
+}
+
+constexpr AsciiSet kC0ControlSet{0xFFFFFFFFu, std::uint64_t{1} << 63};  // 0x00-0x1F, 0x7F
+constexpr AsciiSet kFragmentSet = with(kC0ControlSet, " \"<>`");
+constexpr AsciiSet kQuerySet = with(kC0ControlSet, " \"#<>");
+constexpr AsciiSet kSpecialQuerySet = with(kQuerySet, "'");
+constexpr AsciiSet kPathSet = with(kQuerySet, "?^`{}");
+constexpr AsciiSet kUserinfoSet = with(kPathSet, "/:;=@[\\]|");
+constexpr AsciiSet kComponentSet = with(kUserinfoSet, "$%&+,");
+constexpr AsciiSet kFormUrlencodedSet = with(kComponentSet, "!'()~");
+
+constexpr const AsciiSet& ascii_set(EncodeSet set) {
+  switch (set) {
+    case EncodeSet::kC0Control:
+      return kC0ControlSet;
+    case EncodeSet::kFragment:
+      return kFragmentSet;
+    case EncodeSet::kQuery:
+      return kQuerySet;
+    case EncodeSet::kSpecialQuery:
+      return kSpecialQuerySet;
+    case EncodeSet::kPath:
+      return kPathSet;
+    case EncodeSet::kUserinfo:
+      return kUserinfoSet;
+    case EncodeSet::kComponent:
+      return kComponentSet;
+    case EncodeSet::kFormUrlencoded:
+      return kFormUrlencodedSet;
+  }
+  return kFormUrlencodedSet;
 }
 
 }  // namespace
 
 bool in_encode_set(char32_t c, EncodeSet set) {
-  switch (set) {
-    case EncodeSet::kC0Control:
-      return c <= 0x1F || c > 0x7E;
-    case EncodeSet::kFragment:
-      return in_encode_set(c, EncodeSet::kC0Control) || in_any(c, U" \"<>`");
-    case EncodeSet::kQuery:
-      return in_encode_set(c, EncodeSet::kC0Control) || in_any(c, U" \"#<>");
-    case EncodeSet::kSpecialQuery:
-      return in_encode_set(c, EncodeSet::kQuery) || c == U'\'';
-    case EncodeSet::kPath:
-      return in_encode_set(c, EncodeSet::kQuery) || in_any(c, U"?^`{}");
-    case EncodeSet::kUserinfo:
-      return in_encode_set(c, EncodeSet::kPath) || in_any(c, U"/:;=@[\\]|");
-    case EncodeSet::kComponent:
-      return in_encode_set(c, EncodeSet::kUserinfo) || in_any(c, U"$%&+,");
-    case EncodeSet::kFormUrlencoded:
-      return in_encode_set(c, EncodeSet::kComponent) || in_any(c, U"!'()~");
-  }
-  return true;
+  if (c > 0x7F) return true;
+  const AsciiSet& bits = ascii_set(set);
+  return c < 64 ? (bits.low >> c) & 1 : (bits.high >> (c - 64)) & 1;
 }
 
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
