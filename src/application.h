@@ -3,9 +3,12 @@
 // handler, each delegating to the rule that owns it.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "announce.h"
 #include "settings.h"
 #include "shell/app.h"
 #include "shell/shell.h"
@@ -13,5 +16,14 @@
 namespace quillora {
 
 std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings);
+
+// Starts the inbox poll over `shell`; the error when it cannot.
+using PollStarter =
+    std::function<std::optional<shell::Error>(shell::Shell& shell, std::string service_host)>;
+
+// The same application with the poll thread's starter and the monotonic
+// clock given by the caller (tests).
+std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings,
+                                                     PollStarter start_poll, MonotonicClock now);
 
 }  // namespace quillora

@@ -1,0 +1,88 @@
+#include "application.h"
+
+#include <chrono>
+#include <utility>
+
+#include "commands.h"
+#include "notified.h"
+#include "permissions.h"
+#include "poll.h"
+#include "unread.h"
+#include "url_rules.h"
+#include "windows.h"
+
+namespace quillora {
+namespace {
+
+// "quillora" of "quillora://localhost".
+std::string scheme_of(std::string_view origin) {
+  return std::string(origin.substr(0, std::min(origin.find(':'), origin.size())));
+}
+
+class Application final : public shell::AppDelegate {
+ public:
+  Application(shell::Shell& shell, Settings settings, PollStarter start_poll, MonotonicClock now)
+      : shell_(shell),
+        permissions_(Permissions::built_in(settings.service_origin, settings.asset_origin)),
+        announcer_(shell, settings.service_host, notified_, std::move(now)),
+        start_poll_(std::move(start_poll)) {
+    UrlPolicy policy = make_url_policy(settings.service_host, scheme_of(settings.asset_origin));
+    windows_ = std::make_shared<const WindowContext>(shell, std::move(settings), std::move(policy));
+    handlers_.notify_message = [this](const NotifyMessageArgs& a) {
+      announcer_.announce(a.id, a.name, a.text);
+    };
+    handlers_.open_conversation = [this](const OpenConversationArgs& a) {
+      return open_conversation(windows_, a.id, a.title);
+    };
+    handlers_.set_unread = [this](const SetUnreadArgs& a) { set_unread(shell_, a.count); };
+  }
+
+  std::optional<shell::Error> setup() override {
+    if (!permissions_) return permissions_.error();
+    auto main = build_window(windows_, std::string(kMainLabel), shell::Content::asset("index.html"),
+                             "Quillora", 1360, 880);
+    if (!main) return main.error();
+    // The handle is released here; the window is found again by its label.
+    return start_poll_(shell_, windows_->settings.service_host);
+  }
+
+  void second_instance() override {
+    if (auto main = shell_.find_window(kMainLabel)) bring_to_front(*main);
+  }
+
+  void window_event(shell::Window& window, shell::WindowEvent event) override {
+    announcer_.window_event(window, event);
+  }
+
+  void command(const shell::CommandCall& call, shell::Reply reply) override {
+    if (!permissions_) {
+      reply.reject(permissions_.error().message);
+      return;
+    }
+    handle_command(call, permissions_.value(), handlers_, reply);
+  }
+
+ private:
+  shell::Shell& shell_;
+  shell::Expected<Permissions> permissions_;
+  Notified notified_;  // the one per process
+  Announcer announcer_;
+  PollStarter start_poll_;
+  WindowContextPtr windows_;
+  CommandHandlers handlers_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings,
+                                                     PollStarter start_poll, MonotonicClock now) {
+  return std::make_unique<Application>(shell, std::move(settings), std::move(start_poll),
+                                       std::move(now));
+}
+
+std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings) {
+  return make_application(shell, std::move(settings), start_poll_thread,
+                          std::chrono::steady_clock::now);
+}
+
+}  // namespace quillora

@@ -1,0 +1,179 @@
+// The application delegate wired over the recording fake shell: setup, a
+// second start, window events and the command path from page to window.
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include "announce.h"
+#include "fake_shell.h"
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeShell;
+
+struct Settled {
+  std::optional<std::string> resolved;
+  std::optional<std::string> rejected;
+};
+
+struct ApplicationTest : ::testing::Test {
+  FakeShell shell;
+  std::vector<std::string> polls_started;  // service hosts given to the poll starter
+  std::optional<shell::Error> poll_error;
+  std::chrono::steady_clock::time_point now{5000h};
+  std::unique_ptr<shell::AppDelegate> app = make_application(
+      shell,
+      Settings{"https://svc.example", "svc.example", "quillora://localhost", "/*page script*/"},
+      [this](shell::Shell& s, std::string host) {
+        EXPECT_EQ(&s, &shell);
+        polls_started.push_back(std::move(host));
+        return poll_error;
+      },
+      [this] { return now; });
+
+  Settled send(std::string name, std::string args, std::string label = "main",
+               std::string page = "https://svc.example/admin/conversations") {
+    Settled settled;
+    app->command(
+        shell::CommandCall{std::move(name), std::move(args), std::move(label), std::move(page)},
+        shell::Reply{[&](std::string_view v) { settled.resolved = std::string(v); },
+                     [&](std::string_view m) { settled.rejected = std::string(m); }});
+    EXPECT_NE(settled.resolved.has_value(), settled.rejected.has_value()) << "settled once";
+    return settled;
+  }
+};
+
+TEST_F(ApplicationTest, SetupOpensTheMainWindowOnTheStartPageAndStartsThePoll) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_EQ(shell.created.size(), 1u);
+  const shell::WindowSpec& spec = shell.created[0]->spec;
+  EXPECT_EQ(spec.label, "main");
+  EXPECT_EQ(spec.content.kind, shell::Content::Kind::kAsset);
+  EXPECT_EQ(spec.content.address, "index.html");
+  EXPECT_EQ(spec.title, "Quillora");
+  EXPECT_EQ(spec.inner_size, (shell::Size{1360, 880}));
+  EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
+  EXPECT_TRUE(spec.center && spec.remember_geometry);
+  EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
+  EXPECT_EQ(polls_started, std::vector<std::string>{"svc.example"});
+}
+
+TEST_F(ApplicationTest, SetupFailuresAreReported) {
+  shell.fail_create = "no display";
+  const auto error = app->setup();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "no display");
+  EXPECT_TRUE(polls_started.empty());  // no poll without a main window
+
+  FakeShell other;
+  poll_error = shell::Error{"no thread"};
+  auto second = make_application(
+      other, Settings{"https://svc.example", "svc.example", "quillora://localhost", ""},
+      [this](shell::Shell&, std::string) { return poll_error; }, [this] { return now; });
+  const auto poll_failure = second->setup();
+  ASSERT_TRUE(poll_failure);
+  EXPECT_EQ(poll_failure->message, "no thread");
+}
+
+TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  auto main = shell.fake("main");
+  app->second_instance();
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(shell.created.size(), 1u);
+
+  ASSERT_EQ(send("open_conversation", R"({"id":7})").resolved, "null");
+  auto conv = shell.fake("conv-7");
+  conv->actions.clear();
+  main->close();
+  app->second_instance();  // only a conversation window is open: nothing changes
+  EXPECT_TRUE(conv->actions.empty());
+  EXPECT_EQ(shell.created.size(), 2u);
+}
+
+TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  auto main = shell.fake("main");
+
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* label;
+    const char* page;
+    bool resolved;
+    const char* main_title;  // after the call
+    std::size_t windows;     // created so far
+  };
+  const char* const service = "https://svc.example/admin/conversations";
+  const Case cases[] = {
+      {"set_unread", R"({"count":3})", "main", service, true, "Quillora · 3 por atender", 1},
+      {"set_unread", R"({"count":-1})", "main", service, false, "Quillora · 3 por atender", 1},
+      {"set_unread", R"({"count":0})", "main", "quillora://localhost/index.html", true, "Quillora",
+       1},
+      {"set_unread", R"({"count":4})", "main", "https://evil.example/admin", false, "Quillora", 1},
+      {"Set_unread", R"({"count":4})", "main", service, false, "Quillora", 1},
+      {"open_conversation", R"({"id":12,"title":"x","extra":1})", "popup", service, false,
+       "Quillora", 1},
+      {"open_conversation", R"({"id":12,"title":7})", "main", service, false, "Quillora", 1},
+      {"open_conversation", R"({"id":12,"title":" Ana "})", "main", service, true, "Quillora", 2},
+      {"open_conversation", R"({"id":13,"title":null})", "conv-12",
+       "https://svc.example/admin/conversations/12", true, "Quillora", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.args + " from " + c.page);
+    const Settled settled = send(c.name, c.args, c.label, c.page);
+    EXPECT_EQ(settled.resolved.has_value(), c.resolved);
+    if (c.resolved) {
+      EXPECT_EQ(settled.resolved, "null");
+    }
+    EXPECT_EQ(main->title, c.main_title);
+    EXPECT_EQ(shell.created.size(), c.windows);
+  }
+  EXPECT_EQ(shell.fake("conv-12")->title, "Ana · Quillora");
+  EXPECT_EQ(shell.fake("conv-13")->title, "Conversación · Quillora");
+}
+
+TEST_F(ApplicationTest, FailedConversationWindowIsReportedToThePage) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  shell.fail_create = "sin ventanas";
+  EXPECT_EQ(send("open_conversation", R"({"id":12})").rejected, "sin ventanas");
+}
+
+TEST_F(ApplicationTest, BackgroundNotificationIsReplayedWhenMainGainsFocus) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations";
+
+  EXPECT_EQ(send("notify_message", R"({"id":12,"name":"Ana","text":"Hola"})").resolved, "null");
+  EXPECT_EQ(shell.notifications,
+            (std::vector<std::pair<std::string, std::string>>{{"Nuevo mensaje de Ana", "Hola"}}));
+  EXPECT_EQ(send("notify_message", R"({"id":12,"name":"Ana"})").rejected.has_value(), true);
+
+  now += 90s;
+  main->is_focused = true;
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_EQ(main->scripts, std::vector<std::string>{banner_script(12, "Ana", "Hola")});
+
+  // While the user works in the application, the banner comes at once.
+  EXPECT_EQ(
+      send("notify_message", R"({"id":0,"name":"2 conversaciones más","text":"Tienen"})").resolved,
+      "null");
+  EXPECT_EQ(main->scripts.back(), banner_script(0, "2 conversaciones más", "Tienen"));
+  EXPECT_EQ(shell.notifications.size(), 1u);
+}
+
+TEST_F(ApplicationTest, ConversationLinkInANewWindowOpensItsWindow) {
+  ASSERT_EQ(app->setup(), std::nullopt);
+  auto main = shell.fake("main");
+  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/21"));
+  shell.run_posted();
+  ASSERT_TRUE(shell.fake("conv-21"));
+  EXPECT_EQ(shell.fake("conv-21")->spec.init_script,
+            "window.__qlrWin = \"conversation\";\n/*page script*/");
+}
+
+}  // namespace
+}  // namespace quillora
