@@ -1,0 +1,137 @@
+// Shared pieces of the browser tests: the test service, Debian's Chromium,
+// the page script loaded the way the shell loads it, and a recording stub of
+// the command bridge.
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { request } from 'node:https';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { chromium } from 'playwright-core';
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const ORIGIN_TOKEN = '__QUILLORA_SERVICE_ORIGIN__';
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--ignore-certificate-errors',
+    ],
+  });
+}
+
+// Starts tests/service/server.py on a free port (or the given one) and waits
+// for its "listening on" line.
+export async function startService({ port = 0, login = false } = {}) {
+  const args = [join(ROOT, 'tests/service/server.py'), '--port', String(port)];
+  if (!login) args.push('--no-login');
+  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const origin = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening on (https:\/\/localhost:\d+)/.exec(out);
+      if (match) resolve(match[1]);
+    });
+    child.once('exit', (code) => reject(new Error(`test service ended with ${code}: ${out}`)));
+  });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const service = {
+    origin,
+    port: Number(new URL(origin).port),
+    control: (path, body) => controlRequest(origin, path, body),
+    async requests(pathPrefix = '') {
+      return (await service.control('requests')).filter((r) => r.path.startsWith(pathPrefix));
+    },
+    async stop() {
+      child.kill('SIGTERM');
+      await exited;
+    },
+  };
+  return service;
+}
+
+// The control API, trusting exactly the test service's own certificate.
+function controlRequest(origin, path, body) {
+  const ca = readFileSync(join(ROOT, 'tests/service/certs/localhost.pem'));
+  return new Promise((resolve, reject) => {
+    const req = request(
+      origin + '/__control/' + path,
+      { method: body === undefined ? 'GET' : 'POST', ca, headers: { 'Content-Type': 'application/json' } },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (chunk) => (text += chunk));
+        res.on('end', () => {
+          if (res.statusCode === 200) resolve(JSON.parse(text));
+          else reject(new Error(`control ${path}: ${res.statusCode} ${text}`));
+        });
+      }
+    );
+    req.on('error', reject);
+    req.end(body === undefined ? undefined : JSON.stringify(body));
+  });
+}
+
+export function withOrigin(text, origin) {
+  return text.split(ORIGIN_TOKEN).join(origin);
+}
+
+export function pageScript(origin) {
+  return withOrigin(readFileSync(join(ROOT, 'page-script/quillora.js'), 'utf8'), origin);
+}
+
+// A page whose documents all get a recording stub of the command bridge
+// (unless bridge is false) and the window's initialization script.
+// bridge 'reject' makes every command fail.
+export async function scriptedPage(browser, origin, { win = 'main', bridge = true } = {}) {
+  const context = await browser.newContext({ ignoreHTTPSErrors: true });
+  const page = await context.newPage();
+  const commands = [];
+  if (bridge) {
+    await page.exposeBinding('__recordCommand', (_source, name, args) => {
+      commands.push({ name, args });
+    });
+    await page.addInitScript((mode) => {
+      window.__shellBridge = {
+        invoke(name, args) {
+          window.__recordCommand(name, JSON.parse(JSON.stringify(args)));
+          return mode === 'reject' ? Promise.reject(new Error('refused')) : Promise.resolve(null);
+        },
+      };
+    }, bridge);
+  }
+  await page.addInitScript(`window.__qlrWin = ${JSON.stringify(win)};\n` + pageScript(origin));
+  return { page, context, commands };
+}
+
+// Waits until check() returns a truthy value (checked every 25 ms).
+export async function eventually(check, { timeout = 5000, message = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${message}`);
+    await sleep(25);
+  }
+}
+
+// Lets commands sent through the exposed binding arrive.
+export async function settle(page) {
+  await page.evaluate(() => 0);
+  await sleep(150);
+}
+
+// A fake clock that moves only when the test runs it.
+export async function pausedClock(page) {
+  const start = Date.parse('2030-01-07T09:00:00Z');
+  await page.clock.install({ time: start });
+  await page.clock.pauseAt(start + 1000);
+}

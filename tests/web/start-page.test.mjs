@@ -1,0 +1,225 @@
+// The start page in Chromium: served like the shell's asset server does (the
+// origin written in, a style nonce and the content security policy), against
+// the test service.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT, eventually, launchBrowser, pausedClock, startService, withOrigin } from './helpers.mjs';
+
+// A local origin, as the shell's asset origin is; requests from it to the
+// service on the loopback address need the local-network permission.
+const START = 'http://localhost:9';
+
+let browser;
+let service;
+
+before(async () => {
+  browser = await launchBrowser();
+  service = await startService();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+function asset(name, origin) {
+  return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
+}
+
+// Serves ui/ at START for the given service origin, as the shell would.
+async function servedStartPage(origin, { offline = false, clock = false } = {}) {
+  const context = await browser.newContext({ ignoreHTTPSErrors: true });
+  await context.grantPermissions(['local-network-access']);
+  const page = await context.newPage();
+  const nonce = String(Math.floor(Math.random() * 1e15));
+  const policy =
+    `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
+    `script-src 'self'; connect-src ${origin}`;
+  await context.route(START + '/**', (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const types = { '/start.js': 'text/javascript', '/logo.svg': 'image/svg+xml' };
+    if (types[path]) return route.fulfill({ body: asset(path.slice(1), origin), contentType: types[path] });
+    return route.fulfill({
+      body: asset('index.html', origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
+      contentType: 'text/html; charset=utf-8',
+      headers: { 'Content-Security-Policy': policy },
+    });
+  });
+  const probes = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/favicon.svg?ping=')) probes.push(request.url());
+  });
+  const violations = [];
+  page.on('console', (message) => {
+    if (/Content Security Policy/.test(message.text())) violations.push(message.text());
+  });
+  if (offline) await context.setOffline(true);
+  if (clock) await pausedClock(page);
+  return { page, context, probes, violations };
+}
+
+async function shownState(page) {
+  return page.evaluate(() => ({
+    title: document.getElementById('title').textContent,
+    offlineShown: !document.getElementById('offline').hidden,
+    loading: document.getElementById('box').classList.contains('loading'),
+    retryDisabled: document.getElementById('retry').disabled,
+  }));
+}
+
+describe('start page', () => {
+  test('opens the admin page once the service answers, without a history entry', async () => {
+    const { page, context, violations } = await servedStartPage(service.origin);
+    await page.goto(START + '/index.html');
+    await page.waitForURL(service.origin + '/admin');
+    await page.goBack();
+    assert.ok(!page.url().startsWith(START), `went back to ${page.url()}`);
+    assert.deepEqual(violations, []);
+    const probe = (await service.requests('/favicon.svg?ping=')).at(-1);
+    assert.match(probe.path, /^\/favicon\.svg\?ping=\d{13}$/);
+    await context.close();
+  });
+
+  test('is built as described, with its texts and styles working under the policy', async () => {
+    const { page, context } = await servedStartPage(service.origin, { offline: true });
+    await page.goto(START + '/');
+    const look = await page.evaluate(() => {
+      const style = (el) => getComputedStyle(el);
+      const logo = document.querySelector('img.logo');
+      return {
+        lang: document.documentElement.lang,
+        title: document.title,
+        bodyBackground: style(document.body).backgroundColor,
+        logo: [logo.getAttribute('src'), logo.getAttribute('alt'), style(logo).width],
+        paragraph: document.querySelector('#offline p').textContent,
+        retry: [document.getElementById('retry').textContent, style(document.getElementById('retry')).backgroundColor],
+        hint: document.getElementById('hint').textContent,
+        inlineScripts: [...document.scripts].filter((s) => !s.src).length,
+      };
+    });
+    assert.deepEqual(look, {
+      lang: 'es',
+      title: 'Quillora',
+      bodyBackground: 'rgb(251, 244, 236)',
+      logo: ['logo.svg', '', '72px'],
+      paragraph: 'No hay conexión a internet. En cuanto vuelva, Quillora se abre sola.',
+      retry: ['Reintentar', 'rgb(251, 93, 82)'],
+      hint: 'Revisa el Wi-Fi o el cable de red.',
+      inlineScripts: 0,
+    });
+    await context.close();
+  });
+
+  test('while the browser is offline: no probe, "Sin conexión" at once, "online" retries immediately', async () => {
+    const { page, context, probes } = await servedStartPage(service.origin, { offline: true, clock: true });
+    await page.goto(START + '/index.html');
+    assert.deepEqual(await shownState(page), {
+      title: 'Sin conexión', offlineShown: true, loading: false, retryDisabled: false,
+    });
+    await page.clock.runFor(15000); // three ticks, each returning at once
+    assert.equal(probes.length, 0);
+    await context.setOffline(false); // fires "online"
+    await page.waitForURL(service.origin + '/admin');
+    assert.equal(probes.length, 1);
+    await context.close();
+  });
+
+  test('a service that answers with an error status counts as reachable', async () => {
+    for (const status of [404, 500]) {
+      await service.control('config', { favicon_status: status });
+      const { page, context } = await servedStartPage(service.origin);
+      await page.goto(START + '/index.html');
+      await page.waitForURL(service.origin + '/admin');
+      await context.close();
+    }
+    await service.control('config', { favicon_status: 200 });
+  });
+
+  test('opens `next` only when it names a page of the service', async () => {
+    const origin = service.origin;
+    const home = origin + '/admin';
+    const cases = [
+      [null, home],
+      ['', home],
+      [origin + '/admin/conversations?conversation=12', origin + '/admin/conversations?conversation=12'],
+      [origin + '/admin/conversations/12', origin + '/admin/conversations/12'],
+      [origin, home],
+      [origin + '@127.0.0.1/admin', home],
+      [`https://127.0.0.1:${service.port}/admin`, home],
+      ['/admin/conversations', home],
+      ['javascript:alert(1)', home],
+    ];
+    const { context } = await servedStartPage(origin);
+    for (const [next, expected] of cases) {
+      const page = await context.newPage();
+      const query = next === null ? '' : '?next=' + encodeURIComponent(next);
+      await page.goto(START + '/index.html' + query);
+      await page.waitForURL((url) => !url.href.startsWith(START));
+      assert.equal(page.url(), expected, `next=${next}`);
+      await page.close();
+    }
+    await context.close();
+  });
+
+  test('service down: retries every 5 s with one interval, then opens once it is back', async () => {
+    const down = await startService();
+    const origin = down.origin;
+    await down.stop();
+    const { page, context, probes } = await servedStartPage(origin, { clock: true });
+    await page.goto(START + '/index.html');
+    await eventually(async () => (await shownState(page)).offlineShown, { message: 'offline state' });
+    assert.equal(probes.length, 1);
+    for (let tick = 2; tick <= 3; tick++) {
+      await page.clock.runFor(5000);
+      await eventually(async () => probes.length === tick && !(await shownState(page)).retryDisabled, {
+        message: `probe ${tick}`,
+      });
+    }
+    const state = await shownState(page);
+    assert.equal(state.title, 'Sin conexión');
+    assert.equal(state.loading, false, 'the logo stops pulsing and never starts again');
+
+    const back = await startService({ port: Number(new URL(origin).port) });
+    try {
+      await page.clock.runFor(5000);
+      await page.waitForURL(origin + '/admin');
+      assert.equal(probes.length, 4);
+    } finally {
+      await context.close();
+      await back.stop();
+    }
+  });
+
+  test('one attempt at a time: triggers during a hanging probe are dropped; it ends at 6000 ms', async () => {
+    const { page, context, probes } = await servedStartPage(service.origin, { clock: true });
+    await context.route('**/favicon.svg?ping=*', () => {}); // never answered
+    await page.goto(START + '/index.html');
+    await eventually(() => probes.length === 1, { message: 'first probe' });
+    assert.equal((await shownState(page)).title, 'Abriendo Quillora…');
+
+    await page.evaluate(() => {
+      document.getElementById('retry').click();
+      window.dispatchEvent(new Event('online'));
+    });
+    await page.clock.runFor(5999);
+    assert.equal(probes.length, 1);
+    assert.equal((await shownState(page)).offlineShown, false);
+
+    await page.clock.runFor(1); // the abort
+    await eventually(async () => (await shownState(page)).offlineShown, { message: 'offline state' });
+    assert.equal((await shownState(page)).retryDisabled, false);
+
+    // The next probe starts at the first tick (11 s) and hangs; the tick at
+    // 16 s falls inside it and is dropped; the one at 21 s sends the third.
+    await page.clock.runFor(5000);
+    await eventually(() => probes.length === 2, { message: 'second probe' });
+    assert.equal((await shownState(page)).retryDisabled, true);
+    await page.evaluate(() => document.getElementById('retry').click());
+    await page.clock.runFor(9999);
+    assert.equal(probes.length, 2);
+    await page.clock.runFor(1);
+    await eventually(() => probes.length === 3, { message: 'third probe' });
+    await context.close();
+  });
+});
