@@ -96,6 +96,7 @@ TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService
 }
 
 TEST(EmbeddedAssets, PageScriptHasTheServiceOriginWrittenIn) {
+  EXPECT_NE(page_script().find(std::string("'") + build::kServiceOrigin + "'"), std::string::npos);
   EXPECT_EQ(page_script().find("__QUILLORA_SERVICE_ORIGIN__"), std::string::npos);
 }
 
