@@ -19,6 +19,8 @@ class RemotePattern {
   // "/*"; anything else gives nullopt.
   static std::optional<RemotePattern> parse(std::string_view pattern);
 
+  // A user name or password in the address does not change its origin and
+  // is not examined, as in the pattern's own wildcard user name and password.
   bool matches(const url::Url& u) const;
   bool matches(std::string_view address) const;  // false when unparsable
 
