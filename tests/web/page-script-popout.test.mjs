@@ -1,0 +1,276 @@
+// Opening conversations in their own windows: modified clicks, the context
+// menu, the row and thread buttons and the one-time tip.
+import { after, before, beforeEach, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { eventually, launchBrowser, pausedClock, scriptedPage, settle, startService } from './helpers.mjs';
+
+let browser;
+let service;
+
+before(async () => {
+  browser = await launchBrowser();
+  service = await startService();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+beforeEach(() => service.control('reset', {}));
+
+const row = (id) => `[data-testid="conversation-row-${id}"]`;
+
+// Waits for the one command expected, or makes sure none came.
+async function expectCommands(page, commands, expected, label) {
+  if (expected.length) await eventually(() => commands.length >= expected.length, { message: label });
+  else await settle(page);
+  assert.deepEqual(commands, expected, label);
+}
+
+function popButtonsPerRow(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.norva-inbox-row')].map((r) => [
+      r.dataset.id,
+      r.querySelectorAll('[data-qlr-row-pop]').length,
+      r.lastElementChild.hasAttribute('data-qlr-row-pop'),
+    ])
+  );
+}
+
+describe('modified clicks', () => {
+  test('Ctrl-, Cmd- and middle clicks on a conversation open it; other clicks stay the page\'s', async () => {
+    const inbox = '/admin/conversations';
+    const links = '/admin/test-links';
+    const cases = [
+      // [page, target, click options, command arguments or null]
+      [inbox, `${row(12)} .norva-inbox-contact`, { modifiers: ['Control'] }, { id: 12, title: 'María López' }],
+      [inbox, `${row(7)} .norva-inbox-message`, { modifiers: ['Meta'] }, { id: 7, title: 'Jorge Pérez' }],
+      [inbox, `${row(31)} .norva-inbox-time`, { button: 'middle' }, { id: 31, title: 'Lucía Fernández' }],
+      [inbox, `${row(4)} [data-qlr-row-pop]`, { modifiers: ['Control'] }, { id: 4, title: 'Andrés Gómez' }],
+      [inbox, `${row(12)} .norva-inbox-contact`, { modifiers: ['Shift'] }, null],
+      [links, '#conv-link', { modifiers: ['Control'] }, { id: 12, title: null }],
+      [links, '#conv-link-query', { button: 'middle' }, { id: 12, title: null }],
+      [links, '#conv-link-extra', { modifiers: ['Control'] }, null],
+      [links, '#blank-conv-slash', { button: 'middle' }, null],
+      [links, '#plain', { modifiers: ['Control'] }, null],
+    ];
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    for (const [path, target, options, expected] of cases) {
+      commands.length = 0;
+      await page.goto(service.origin + path);
+      await page.click(target, options);
+      const label = `${target} ${JSON.stringify(options)}`;
+      await expectCommands(page, commands, expected ? [{ name: 'open_conversation', args: expected }] : [], label);
+      if (expected) assert.equal(page.url(), service.origin + path, `${label}: the page's own click did not run`);
+    }
+    await context.close();
+  });
+
+  test('a plain click on a row behaves as in a browser', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    await page.click(`${row(7)} .norva-inbox-contact`);
+    await page.waitForURL(service.origin + '/admin/conversations?conversation=7');
+    await expectCommands(page, commands, [], 'plain click');
+    await context.close();
+  });
+});
+
+describe('context menu', () => {
+  function menu(page) {
+    return page.evaluate(() => {
+      const m = document.getElementById('qlr-menu');
+      return m && { left: m.style.left, top: m.style.top, text: m.textContent, count: document.querySelectorAll('#qlr-menu').length };
+    });
+  }
+
+  test('opens at the pointer on a conversation and its item opens it', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    const box = await page.locator(`${row(7)} .norva-inbox-contact`).boundingBox();
+    const [x, y] = [Math.round(box.x + 5), Math.round(box.y + 5)];
+    await page.mouse.click(x, y, { button: 'right' });
+    assert.deepEqual(await menu(page), { left: `${x}px`, top: `${y}px`, text: 'Abrir en ventana aparte', count: 1 });
+    await page.click('#qlr-menu button');
+    assert.equal(await menu(page), null);
+    await expectCommands(page, commands, [{ name: 'open_conversation', args: { id: 7, title: 'Jorge Pérez' } }], 'menu item');
+    assert.equal(page.url(), service.origin + '/admin/conversations');
+    await context.close();
+  });
+
+  test('stays inside the window at the right and bottom edges', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/test-links');
+    const cases = [
+      // [pointer x, y, expected left, top], viewport 1280 x 720
+      [1200, 100, '1050px', '100px'],
+      [100, 700, '100px', '660px'],
+      [1279, 719, '1050px', '660px'],
+      [0, 0, '0px', '0px'],
+    ];
+    for (const [x, y, left, top] of cases) {
+      await page.evaluate(([cx, cy]) => {
+        document.getElementById('conv-link').dispatchEvent(
+          new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: cx, clientY: cy })
+        );
+      }, [x, y]);
+      const placed = await menu(page);
+      assert.deepEqual([placed.left, placed.top, placed.count], [left, top, 1], `${x},${y}`);
+    }
+    await context.close();
+  });
+
+  test('closes on a right click elsewhere, a click, Escape and blur', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/test-links');
+    const closers = [
+      ['right click outside a conversation', () => page.click('h1', { button: 'right' })],
+      ['click', () => page.click('h1')],
+      ['Escape', () => page.keyboard.press('Escape')],
+      ['blur', () => page.evaluate(() => window.dispatchEvent(new Event('blur')))],
+    ];
+    for (const [label, close] of closers) {
+      await page.click('#conv-link', { button: 'right' });
+      assert.ok(await menu(page), label);
+      await close();
+      assert.equal(await menu(page), null, label);
+    }
+    await expectCommands(page, commands, [], 'nothing opened');
+    await context.close();
+  });
+});
+
+describe('row buttons', () => {
+  test('every row has exactly one, also after the service re-renders the list', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await pausedClock(page);
+    await page.goto(service.origin + '/admin/conversations');
+    const expected = [['12', 1, true], ['7', 1, true], ['31', 1, true], ['4', 1, true], ['58', 1, true]];
+    assert.deepEqual(await popButtonsPerRow(page), expected);
+
+    await page.evaluate(() => (document.querySelector('[data-qlr-row-pop]').dataset.marker = 'old'));
+    await service.control('message', { id: 58, text: 'Otra pregunta', time: '11:30' });
+    await page.clock.runFor(3000); // the service's re-rendering
+    await eventually(() => page.evaluate(() => !document.querySelector('[data-marker]')), { message: 're-render' });
+    await eventually(async () => (await popButtonsPerRow(page))[0][0] === '58', { message: 'new order' });
+    assert.deepEqual(await popButtonsPerRow(page), [['58', 1, true], ...expected.slice(0, 4)]);
+
+    const button = await page.evaluate(() => {
+      const b = document.querySelector('[data-testid="conversation-row-12"] [data-qlr-row-pop]');
+      return {
+        tag: b.tagName, role: b.getAttribute('role'), tabIndex: b.tabIndex, id: b.dataset.qlrRowPop,
+        title: b.title, label: b.getAttribute('aria-label'), icon: b.querySelectorAll('svg path').length,
+        style: b.style.cssText,
+      };
+    });
+    assert.deepEqual(button, {
+      tag: 'SPAN', role: 'button', tabIndex: 0, id: '12', title: 'Abrir en ventana aparte',
+      label: 'Abrir en ventana aparte', icon: 2,
+      style: 'display: inline-flex; align-items: center; justify-content: center; width: 30px; height: 30px; ' +
+        'flex: 0 0 auto; align-self: center; border: 0px; border-radius: 8px; background: none; ' +
+        'color: rgb(154, 143, 163); cursor: pointer; padding: 0px;',
+    });
+    await context.close();
+  });
+
+  test('click, Enter and space open the row without the row\'s own click', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    const button = `${row(31)} [data-qlr-row-pop]`;
+    const expected = { name: 'open_conversation', args: { id: 31, title: 'Lucía Fernández' } };
+    await page.click(button);
+    await page.focus(button);
+    await page.keyboard.press('Enter');
+    const spaceDefault = await page.evaluate((selector) => {
+      const event = new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true });
+      document.querySelector(selector).dispatchEvent(event);
+      return event.defaultPrevented;
+    }, button);
+    assert.equal(spaceDefault, true, 'no scrolling on space');
+    await expectCommands(page, commands, [expected, expected, expected], 'three activations');
+    assert.equal(page.url(), service.origin + '/admin/conversations');
+    await context.close();
+  });
+});
+
+describe('thread button', () => {
+  test('beside "Cerrar chat" in the main window only, for a numeric open conversation', async () => {
+    const cases = [
+      // [window kind, query, thread buttons expected]
+      ['main', '?conversation=12', [['12', 'norva-btn norva-btn-ghost', 'Abrir en ventana']]],
+      ['main', '?conversation=12abc', []],
+      ['main', '', []],
+      ['conversation', '?conversation=12', []],
+    ];
+    for (const [win, query, expected] of cases) {
+      const { page, context } = await scriptedPage(browser, service.origin, { win });
+      await page.goto(service.origin + '/admin/conversations' + query);
+      const found = await page.evaluate(() =>
+        [...document.querySelectorAll('[data-qlr-popout]')].map((b) => [
+          b.dataset.qlrPopout, b.className, b.textContent,
+          b.previousElementSibling?.textContent, b.title, b.getAttribute('role'), b.tabIndex,
+        ])
+      );
+      assert.deepEqual(found, expected.map((e) => [
+        ...e, 'Cerrar chat', 'Abrir esta conversación en una ventana aparte', 'button', 0,
+      ]), `${win} ${query}`);
+      await context.close();
+    }
+  });
+
+  test('opens the conversation of the address at the moment of the click', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations?conversation=12');
+    await page.click('[data-qlr-popout]');
+    // The service changes its address without reloading.
+    await page.evaluate(() => history.replaceState(null, '', '/admin/conversations?conversation=7'));
+    await page.focus('[data-qlr-popout]');
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => history.replaceState(null, '', '/admin/conversations'));
+    await page.keyboard.press(' ');
+    await expectCommands(page, commands, [
+      { name: 'open_conversation', args: { id: 12, title: 'María López' } },
+      { name: 'open_conversation', args: { id: 7, title: 'María López' } },
+      { name: 'open_conversation', args: { id: 12, title: 'María López' } },
+    ], 'three activations');
+    await context.close();
+  });
+});
+
+describe('tip', () => {
+  function tip(page) {
+    return page.evaluate(() => {
+      const card = document.getElementById('qlr-tip');
+      return card && [...card.children].map((el) => el.textContent);
+    });
+  }
+
+  test('shows in the main window on a page with conversations until acknowledged', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/test-links');
+    assert.equal(await tip(page), null, 'no conversation rows');
+    await page.goto(service.origin + '/admin/conversations');
+    const expected = [
+      'Nuevo: cada conversación en su propia ventana',
+      'Usa el botón  de cada conversación, o haz clic derecho sobre ella. ' +
+        'Te avisaremos con una notificación cuando alguien te escriba.',
+      'Entendido',
+    ];
+    assert.deepEqual(await tip(page), expected);
+    await page.reload();
+    assert.deepEqual(await tip(page), expected, 'shown again until acknowledged');
+    await page.click('#qlr-tip button');
+    assert.equal(await tip(page), null);
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillora-desktop:tip-ventanas')), '1');
+    await page.reload();
+    assert.equal(await tip(page), null, 'never again');
+    await context.close();
+  });
+
+  test('never shows in a conversation window', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin, { win: 'conversation' });
+    await page.goto(service.origin + '/admin/conversations?conversation=12');
+    assert.equal(await tip(page), null);
+    assert.equal((await popButtonsPerRow(page)).length, 5, 'row buttons work there');
+    await context.close();
+  });
+});
