@@ -50,9 +50,8 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 std::string serialize_geometry(const GeometryRecord& r) {
-  nlohmann::json j = {{"width", r.width},         {"height", r.height},
-                      {"x", r.x},                 {"y", r.y},
-                      {"maximized", r.maximized}, {"fullscreen", r.fullscreen}};
+  nlohmann::json j = {{"width", r.width}, {"height", r.height},       {"x", r.x},
+                      {"y", r.y},         {"maximized", r.maximized}, {"fullscreen", r.fullscreen}};
   return j.dump() + "\n";
 }
 

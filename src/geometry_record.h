@@ -11,9 +11,9 @@
 namespace quillora {
 
 struct GeometryRecord {
-  int width = 0;   // inner size of the window when neither maximized nor full screen
+  int width = 0;  // inner size of the window when neither maximized nor full screen
   int height = 0;
-  int x = 0;       // frame corner, in the platform's window coordinates
+  int x = 0;  // frame corner, in the platform's window coordinates
   int y = 0;
   bool maximized = false;
   bool fullscreen = false;

@@ -64,9 +64,8 @@ TEST(GeometryRecord, ParseRejectsIncompleteOrSenselessRecords) {
 class GeometryFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillora-geometry-" + std::to_string(::getpid()) + "-" +
-            std::to_string(std::random_device{}()));
+    dir_ = fs::temp_directory_path() / ("quillora-geometry-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

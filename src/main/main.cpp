@@ -1,0 +1,43 @@
+// The entry point: the build's fixed settings, the embedded assets and the
+// application's rules, run on the GTK/WebKit window shell. Reads no
+// arguments and no environment of its own.
+#include <cstdio>
+#include <string>
+
+#include "application.h"
+#include "assets.h"
+#include "build_config.h"
+#include "shell/gtk/run.h"
+
+namespace {
+
+constexpr const char* kAssetScheme = "quillora";
+constexpr const char* kAssetHost = "localhost";
+
+}  // namespace
+
+int main() {
+  quillora::Settings settings;
+  settings.service_origin = quillora::build::kServiceOrigin;
+  settings.service_host = quillora::build::kServiceHost;
+  settings.asset_origin = std::string(kAssetScheme) + "://" + kAssetHost;
+  settings.page_script = std::string(quillora::page_script());
+
+  quillora::shell::RunOptions options;
+  options.app_id = quillora::build::kAppId;
+  options.asset_scheme = kAssetScheme;
+  options.asset_host = kAssetHost;
+  options.service_host = quillora::build::kServiceHost;
+  options.trusted_cert_pem = quillora::build::kTrustedCertPem;
+  options.serve_asset = [](std::string_view path) { return quillora::serve_asset(path); };
+  options.make_delegate = [settings](quillora::shell::Shell& shell) {
+    return quillora::make_application(shell, settings);
+  };
+
+  auto status = quillora::gtk::run(options);
+  if (!status) {
+    std::fprintf(stderr, "no se pudo abrir Quillora: %s\n", status.error().message.c_str());
+    return 1;
+  }
+  return status.value();
+}

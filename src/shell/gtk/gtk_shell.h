@@ -1,0 +1,64 @@
+// The window shell on GTK 3 and WebKitGTK: implements the seam for the
+// rules, and keeps the record of open windows and pop-ups that the signal
+// handlers of the back end look windows up in.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/shell.h"
+
+namespace quillora::gtk {
+
+struct WebWindow;
+
+class GtkShell final : public shell::Shell {
+ public:
+  // `context` is taken over; `app` must outlive the shell's windows.
+  GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::RunOptions& options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  // The seam.
+  shell::Expected<std::shared_ptr<shell::Window>> create_window(shell::WindowSpec spec) override;
+  std::shared_ptr<shell::Window> find_window(std::string_view label) override;
+  std::vector<std::shared_ptr<shell::Window>> windows() override;
+  bool post(std::function<void()> task) override;
+  std::optional<std::string> url_of(std::string_view label) override;
+  bool notify(std::string_view title, std::string_view body) override;
+  bool open_external(std::string_view url) override;
+  std::optional<std::filesystem::path> downloads_dir() override;
+  std::filesystem::path temp_dir() override;
+
+  // For the back end itself.
+  void set_delegate(shell::AppDelegate* delegate) { delegate_ = delegate; }
+  shell::AppDelegate* delegate() const { return delegate_; }
+  GtkApplication* application() const { return app_; }
+  WebKitWebContext* context() const { return context_; }
+  const shell::RunOptions& options() const { return options_; }
+
+  std::shared_ptr<WebWindow> window_by_label(std::string_view label) const;
+  std::shared_ptr<WebWindow> window_by_view(WebKitWebView* view) const;
+  const std::vector<std::shared_ptr<WebWindow>>& open_windows() const { return windows_; }
+  void forget_window(const WebWindow* window);
+
+  // Pop-ups that the hooks allowed: plain windows the program never addresses.
+  void add_popup(GtkWindow* popup);
+  const std::vector<GtkWindow*>& popups() const { return popups_; }
+
+ private:
+  GtkApplication* app_;
+  WebKitWebContext* context_;
+  shell::RunOptions options_;
+  shell::AppDelegate* delegate_ = nullptr;
+  std::vector<std::shared_ptr<WebWindow>> windows_;
+  std::vector<GtkWindow*> popups_;
+};
+
+}  // namespace quillora::gtk

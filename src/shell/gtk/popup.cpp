@@ -1,0 +1,69 @@
+#include "shell/gtk/popup.h"
+
+#include <gtk/gtk.h>
+
+#include "shell/gtk/gtk_shell.h"
+
+namespace quillora::gtk {
+namespace {
+
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+
+void follow_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
+}
+
+void close_window(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+void show_window(WebKitWebView* view, gpointer window) {
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  if (geometry.width > 0 && geometry.height > 0) {
+    gtk_window_set_default_size(GTK_WINDOW(window), geometry.width, geometry.height);
+  }
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+// A fresh content manager: a view made from its opener would otherwise
+// share the opener's scripts and message handler.
+WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  if (opener) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                        "user-content-manager", content, nullptr));
+  }
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(),
+                                      "user-content-manager", content, nullptr));
+}
+
+GtkWindow* wrap_in_window(GtkShell& shell, WebKitWebView* view) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(view, "notify::title", G_CALLBACK(follow_title), window);
+  g_signal_connect(view, "close", G_CALLBACK(close_window), window);
+  gtk_application_add_window(shell.application(), window);
+  shell.add_popup(window);
+  return window;
+}
+
+}  // namespace
+
+WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener) {
+  WebKitWebView* view = new_view(shell, opener);
+  GtkWindow* window = wrap_in_window(shell, view);
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(show_window), window);
+  return view;
+}
+
+void open_popup(GtkShell& shell, const std::string& url) {
+  WebKitWebView* view = new_view(shell, nullptr);
+  GtkWindow* window = wrap_in_window(shell, view);
+  webkit_web_view_load_uri(view, url.c_str());
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+}  // namespace quillora::gtk

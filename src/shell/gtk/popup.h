@@ -1,0 +1,21 @@
+// Pop-ups: windows that the new-window hook allowed. They are plain web
+// windows of the shared profile with nothing of the program's own: no
+// bootstrap, no bridge, no hooks. Their title follows their page.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace quillora::gtk {
+
+class GtkShell;
+
+// The web view that WebKit asked for in "create", linked to its opener; its
+// window appears when WebKit reports it ready to show.
+WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener);
+
+// A pop-up for a link the user asked to open in a new window.
+void open_popup(GtkShell& shell, const std::string& url);
+
+}  // namespace quillora::gtk

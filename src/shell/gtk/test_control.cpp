@@ -1,0 +1,215 @@
+#include "shell/gtk/test_control.h"
+
+#include <gdk/gdkx.h>
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+#include <unistd.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "shell/gtk/bridge.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/web_window.h"
+
+namespace quillora::gtk {
+namespace {
+
+using nlohmann::json;
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  GtkShell* shell = nullptr;
+  GSocketConnection* socket = nullptr;
+  GDataInputStream* in = nullptr;
+  bool open = true;
+
+  ~Connection() {
+    g_object_unref(in);
+    g_object_unref(socket);
+  }
+  void read_next();
+  void respond(const json& answer);
+};
+
+json failure(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+// A JSON text from the page, or the text itself when it is not JSON.
+json parse_or_text(const char* text) {
+  if (!text) return nullptr;
+  auto value = json::parse(text, nullptr, false);
+  return value.is_discarded() ? json(text) : value;
+}
+
+std::optional<unsigned long> xid_of(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
+  return gdk_x11_window_get_xid(gdk);
+}
+
+json describe_windows(GtkShell& shell) {
+  json windows = json::array();
+  for (const auto& w : shell.open_windows()) {
+    json entry = {{"label", w->spec.label},
+                  {"title", gtk_window_get_title(w->window) ? gtk_window_get_title(w->window) : ""},
+                  {"url", w->handle->url().value_or("")},
+                  {"focused", gtk_window_is_active(w->window) != FALSE}};
+    if (auto p = w->handle->outer_position()) {
+      entry["x"] = p->x;
+      entry["y"] = p->y;
+    }
+    if (auto xid = xid_of(w->window)) entry["xid"] = *xid;
+    windows.push_back(entry);
+  }
+  json popups = json::array();
+  for (GtkWindow* popup : shell.popups()) {
+    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(popup)));
+    const char* title = gtk_window_get_title(popup);
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    json entry = {{"title", title ? title : ""}, {"url", uri ? uri : ""}};
+    if (auto xid = xid_of(popup)) entry["xid"] = *xid;
+    popups.push_back(entry);
+  }
+  return {{"ok", true}, {"windows", windows}, {"popups", popups}};
+}
+
+// Like a console: an expression (awaited when it is a promise), or else
+// statements whose completion value is the result.
+void evaluate(std::shared_ptr<Connection> c, WebKitWebView* view, const std::string& script) {
+  struct Job {
+    std::shared_ptr<Connection> c;
+    std::string script;
+  };
+  const std::string body = "return JSON.stringify(await (\n" + script + "\n));";
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Job> job(static_cast<Job*>(data));
+        auto* target = WEBKIT_WEB_VIEW(source);
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue) value =
+            webkit_web_view_call_async_javascript_function_finish(target, result, &error);
+        if (value) {
+          g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          job->c->respond({{"ok", true}, {"value", parse_or_text(text)}});
+          return;
+        }
+        if (!g_strrstr(error->message, "SyntaxError")) {
+          job->c->respond(failure(error->message));
+          return;
+        }
+        Job* fallback = job.release();
+        webkit_web_view_evaluate_javascript(
+            target, fallback->script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* source2, GAsyncResult* result2, gpointer data2) {
+              std::unique_ptr<Job> job2(static_cast<Job*>(data2));
+              g_autoptr(GError) error2 = nullptr;
+              g_autoptr(JSCValue) value2 = webkit_web_view_evaluate_javascript_finish(
+                  WEBKIT_WEB_VIEW(source2), result2, &error2);
+              if (!value2) {
+                job2->c->respond(failure(error2->message));
+                return;
+              }
+              g_autofree char* text = jsc_value_to_json(value2, 0);
+              job2->c->respond({{"ok", true}, {"value", parse_or_text(text)}});
+            },
+            fallback);
+      },
+      new Job{std::move(c), script});
+}
+
+void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
+  auto request = json::parse(line, nullptr, false);
+  if (!request.is_object() || !request.contains("op") || !request["op"].is_string()) {
+    c->respond(failure("bad request"));
+    return;
+  }
+  const std::string op = request["op"];
+  if (op == "windows") {
+    c->respond(describe_windows(*c->shell));
+    return;
+  }
+  const std::string label = request.value("label", "");
+  auto w = c->shell->window_by_label(label);
+  if (!w) {
+    c->respond(failure("no window labelled " + label));
+    return;
+  }
+  if (op == "url") {
+    c->respond({{"ok", true}, {"url", w->handle->url().value_or("")}});
+  } else if (op == "navigate") {
+    w->handle->navigate(request.value("url", ""));
+    c->respond({{"ok", true}});
+  } else if (op == "eval") {
+    evaluate(c, w->view, request.value("script", ""));
+  } else if (op == "command") {
+    json args = request.contains("args") ? request["args"] : json::object();
+    deliver_command(
+        *w, request.value("name", ""), args.dump(),
+        shell::Reply{
+            [c](std::string_view value) {
+              c->respond({{"ok", true}, {"result", parse_or_text(std::string(value).c_str())}});
+            },
+            [c](std::string_view message) { c->respond(failure(std::string(message))); }});
+  } else {
+    c->respond(failure("unknown op " + op));
+  }
+}
+
+void Connection::read_next() {
+  g_data_input_stream_read_line_async(
+      in, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::shared_ptr<Connection> c(*static_cast<std::shared_ptr<Connection>*>(data));
+        delete static_cast<std::shared_ptr<Connection>*>(data);
+        g_autofree char* line =
+            g_data_input_stream_read_line_finish_utf8(c->in, result, nullptr, nullptr);
+        if (!line) {
+          c->open = false;  // closed by the peer, or not text
+          return;
+        }
+        handle(c, line);
+      },
+      new std::shared_ptr<Connection>(shared_from_this()));
+}
+
+void Connection::respond(const json& answer) {
+  if (!open) return;
+  const std::string text = answer.dump() + "\n";
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(socket));
+  if (!g_output_stream_write_all(out, text.data(), text.size(), nullptr, nullptr, nullptr)) {
+    open = false;
+    return;
+  }
+  read_next();
+}
+
+gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
+  auto c = std::make_shared<Connection>();
+  c->shell = static_cast<GtkShell*>(data);
+  c->socket = G_SOCKET_CONNECTION(g_object_ref(socket));
+  c->in = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)));
+  c->read_next();
+  return TRUE;
+}
+
+}  // namespace
+
+void start_test_control(GtkShell& shell) {
+  const char* path = g_getenv("QUILLORA_TEST_CONTROL");
+  if (!path || !*path) return;
+  ::unlink(path);  // a socket left by an earlier run
+  GSocketService* service = g_socket_service_new();
+  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path);
+  g_autoptr(GError) error = nullptr;
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
+    g_printerr("test control: %s\n", error->message);
+    g_object_unref(service);
+    return;
+  }
+  g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &shell);
+  g_socket_service_start(service);  // lives as long as the process
+}
+
+}  // namespace quillora::gtk
