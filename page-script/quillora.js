@@ -463,7 +463,8 @@
     const rows = Array.from(page.querySelectorAll('[data-testid^="' + ROW_PREFIX + '"]'), rowRecord);
     const seen = readSeen();
     if (seen) {
-      const fresh = rows.filter((row) => row.unread && !(Object.prototype.hasOwnProperty.call(seen, row.id) && seen[row.id] === row.sig));
+      const seenBefore = (row) => Object.prototype.hasOwnProperty.call(seen, row.id) && seen[row.id] === row.sig;
+      const fresh = rows.filter((row) => row.unread && !seenBefore(row));
       for (const row of fresh.slice(0, MAX_ANNOUNCED)) {
         invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
       }
