@@ -266,11 +266,17 @@ describe('tip', () => {
     await context.close();
   });
 
-  test('never shows in a conversation window', async () => {
-    const { page, context } = await scriptedPage(browser, service.origin, { win: 'conversation' });
+  test('never shows in a conversation window, where the other ways still open conversations', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin, { win: 'conversation' });
     await page.goto(service.origin + '/admin/conversations?conversation=12');
     assert.equal(await tip(page), null);
-    assert.equal((await popButtonsPerRow(page)).length, 5, 'row buttons work there');
+    await page.click(`${row(7)} .norva-inbox-contact`, { modifiers: ['Control'] });
+    await page.click(`${row(31)} .norva-inbox-contact`, { button: 'right' });
+    await page.click('#qlr-menu button');
+    await page.click(`${row(4)} [data-qlr-row-pop]`);
+    const open = (id, title) => ({ name: 'open_conversation', args: { id, title } });
+    await expectCommands(page, commands, [open(7, 'Jorge Pérez'), open(31, 'Lucía Fernández'), open(4, 'Andrés Gómez')],
+      'modified click, menu and row button');
     await context.close();
   });
 });
