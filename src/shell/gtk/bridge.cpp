@@ -2,28 +2,24 @@
 
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <random>
 
+#include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
 namespace {
 
-constexpr const char* kHandlerName = "quilloraBridge";
-
 std::string random_secret() {
   std::random_device random;  // the system's random source
-  std::string hex;
   static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
   for (int i = 0; i < 8; ++i) {
     auto word = random();
-    for (int j = 0; j < 8; ++j) {
-      hex += kDigits[word & 0xf];
-      word >>= 4;
-    }
+    for (int j = 0; j < 8; ++j, word >>= 4) hex += kDigits[word & 0xf];
   }
   return hex;
 }
@@ -80,9 +76,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
                     gpointer data) {
   auto* w = static_cast<WebWindow*>(data);
   auto secret = jsc_value_is_object(message) ? string_property(message, "secret") : std::nullopt;
-  auto name = secret ? string_property(message, "name") : std::nullopt;
-  auto args = secret ? string_property(message, "args") : std::nullopt;
-  if (!secret || !same_secret(*secret, w->bridge_secret) || !name || !args) {
+  if (!secret || !same_secret(*secret, w->bridge_secret)) {
+    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
+    return TRUE;
+  }
+  auto name = string_property(message, "name");
+  auto args = string_property(message, "args");
+  if (!name || !args) {
     webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
     return TRUE;
   }
@@ -93,50 +93,39 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
-}  // namespace
-
-std::string bridge_script(std::string_view secret) {
-  // Everything the bridge uses is captured before any page script runs, so
-  // a page cannot intercept the secret by replacing globals later.
-  std::string script = R"js((function () {
-  var handler = window.webkit && window.webkit.messageHandlers &&
-      window.webkit.messageHandlers.)js";
-  script += kHandlerName;
-  script += R"js(;
-  if (!handler) return;
-  var post = handler.postMessage.bind(handler);
-  var stringify = JSON.stringify;
-  var secret = ")js";
-  script += secret;
-  script += R"js(";
-  var bridge = Object.freeze({
-    invoke: function (name, args) {
-      var text;
-      try {
-        text = stringify(args === undefined ? null : args);
-      } catch (e) {
-        return Promise.reject(e);
-      }
-      return post({ secret: secret, name: String(name), args: String(text) });
-    }
-  });
-  Object.defineProperty(window, "__shellBridge",
-      { value: bridge, writable: false, configurable: false, enumerable: false });
-})();
-)js";
-  return script;
+// Each document of the view's top frame gets the secret once committed.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* w = static_cast<WebWindow*>(data);
+  const std::string script = arm_script(w->bridge_secret);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
+
+void add_script(WebKitUserContentManager* content, const char* source, const char* world) {
+  g_autoptr(WebKitUserScript) script =
+      world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+}
+
+}  // namespace
 
 void attach_bridge(WebWindow& w) {
   w.bridge_secret = random_secret();
-  webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kHandlerName,
-                                                                         nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kBridgeHandler,
+                                                                         kBridgeWorld);
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect(w.content, signal.c_str(), G_CALLBACK(on_message), &w);
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      bridge_script(w.bridge_secret).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(w.content, script);
+  add_script(w.content, kRelayScript, kBridgeWorld);
+  add_script(w.content, kPageBridgeScript, nullptr);
+}
+
+void arm_bridge(WebWindow& w) {
+  g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
 }
 
 void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply) {

@@ -2,14 +2,16 @@
 // top-level page of a shell window, delivered to the application's command
 // handler with the window's label and the page's address.
 //
-// WebKit lets every frame of a page, cross-origin iframes included, post to
-// a registered message handler, and tells the handler nothing about the
-// sender. The bridge script therefore runs in the top-level frame only and
-// signs each message with a random secret of the view, kept in a closure
-// that no page script can read; messages without it are refused.
+// WebKit tells a message handler nothing about the sender: every frame of
+// a page can post to it, and a pop-up that WebKit opens for a page shares
+// that page's scripts and handlers, so its messages arrive as the opener's.
+// The handler therefore lives in a private script world that no page
+// script can reach, and accepts only messages signed with a random secret
+// that the program writes into that world of each document committed in a
+// shell window's own view (never a pop-up's, never a frame's). The page
+// talks to the private world through DOM events on its document.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,12 +21,12 @@ namespace quillora::gtk {
 
 struct WebWindow;
 
-// Registers the message handler and adds the bridge script to the window's
-// user content (before any other script).
+// Registers the message handler and adds the bridge scripts to the window's
+// user content; call before any other script is added.
 void attach_bridge(WebWindow& window);
 
-// The bridge script of a view with this secret.
-std::string bridge_script(std::string_view secret);
+// Arms each document committed in the window's view; call once the view exists.
+void arm_bridge(WebWindow& window);
 
 // Runs a command as if the window's top-level page had sent it (used by the
 // test control socket); `reply` is settled exactly once.

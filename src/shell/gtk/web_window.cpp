@@ -97,6 +97,7 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
   const GdkRGBA background = to_gdk(w->spec.background);
   webkit_web_view_set_background_color(w->view, &background);
   if (w->spec.user_zoom) attach_user_zoom(w->view);
+  arm_bridge(*w);
   attach_navigation_policy(*w);
   g_signal_connect(w->view, "notify::title", G_CALLBACK(on_title), w.get());
 
