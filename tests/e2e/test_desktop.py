@@ -13,7 +13,8 @@ class TestDesktop(E2ETest):
         urls = ["https://wa.me/5491100000000?text=hola%20qu%C3%A9%20tal",
                 "mailto:rrhh@example.com?subject=Entrevista",
                 "tel:+5491100000000",
-                "http://example.com/a%20b"]
+                "http://example.com/a%20b",
+                "about:blank"]
         for url in urls:
             subprocess.run(["gio", "open", url], env=self.desktop.env, check=True, timeout=10)
         handed = self.wait_handed_urls(len(urls))

@@ -8,7 +8,7 @@ from harness import x11
 from harness.base import MAIN_SIZE, MAIN_TITLE, SCREEN, START_PAGE, E2ETest
 from harness.paths import program
 from harness.service import ORIGIN
-from harness.wait import stays, wait_until
+from harness.wait import unchanged, wait_until
 
 CONVERSATION_SIZE = (560, 820)
 
@@ -59,7 +59,9 @@ class TestFirstRun(E2ETest):
         while time.monotonic() - created < 27:
             self.assertEqual(app.url("main"), START_PAGE)
             time.sleep(1)
-        self.assertFalse(app.eval("main", "window.__e2ePolls || 0"), "the start page was polled")
+        self.assertFalse(app.eval("main", "window.__e2ePolls || 0"),
+                         "the start page was polled (its address quillora://localhost has the"
+                         " service's host name when the service runs on localhost)")
 
         self.start_service()
         up = time.monotonic()
@@ -120,16 +122,23 @@ class TestSingleInstance(E2ETest):
         self.assertEqual(app.command("main", "open_conversation", {"id": 12})["ok"], True)
         app.wait_window("conv-12")
         conversation = wait_until(lambda: app.xid("conv-12"), 10, "the conversation window")
+        app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
+        app.wait_title("conv-12", "María López")
         x11.close(app.xid("main"))
         wait_until(lambda: app.labels() == ["conv-12"], 10, "the main window to close")
         self.assertTrue(app.running(), "closing main with a conversation open ended the program")
 
-        before = (x11.client_list(), x11.title(conversation), app.url("conv-12"), x11.active_window())
+        wait_until(lambda: x11.active_window() == conversation, 5, "the conversation window to get focus")
+
+        def state():
+            return (x11.client_list(), x11.title(conversation), app.url("conv-12"), x11.active_window(),
+                    x11.is_hidden(conversation))
+        before = state()
         status, seconds, output = app.second_start(["--otra"])
         self.assertEqual(status, 0, output)
         self.assertLess(seconds, 2.0)
-        stays(lambda: (x11.client_list(), x11.title(conversation), app.url("conv-12"),
-                       x11.active_window()) == before, 2, "the running instance to stay as it was")
+        unchanged(state, 2, "the running instance")
+        self.assertEqual(state(), before)
         self.assertEqual(app.labels(), ["conv-12"])
 
         x11.close(conversation)

@@ -71,12 +71,12 @@ class App:
                           timeout, what or f"the address of {label!r} to change")
 
     def wait_loaded(self, label, url_prefix, timeout=20):
-        """Waits until the window shows a page under `url_prefix`, fully loaded."""
-        def loaded():
-            if not self.url(label).startswith(url_prefix):
-                return False
-            return self.eval(label, "document.readyState") == "complete"
-        wait_until(loaded, timeout, f"{label!r} to load {url_prefix}")
+        """Waits until the window's document is a page under `url_prefix`,
+        fully loaded (asked of the document itself, so that the previous
+        page, still shown while the next one loads, does not count)."""
+        script = (f"document.readyState === 'complete' && location.href.startsWith({json.dumps(url_prefix)})"
+                  " && location.href")
+        wait_until(lambda: self.eval(label, script), timeout, f"{label!r} to load {url_prefix}")
 
     def wait_eval(self, label, script, timeout=10, what=None):
         """Evaluates `script` until its value is truthy; returns the value."""

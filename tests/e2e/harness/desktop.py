@@ -13,7 +13,8 @@ from .notifications import NotificationLog
 from .processes import Process
 from .wait import wait_until
 
-URL_SCHEMES = ("http", "https", "mailto", "tel")
+# "about" too: a script's request for an empty window is handed to the system.
+URL_SCHEMES = ("http", "https", "mailto", "tel", "about")
 
 
 class Desktop:
@@ -68,6 +69,7 @@ class Desktop:
 
     def start(self):
         """Window manager, notification daemon and the Notify recorder."""
+        wait_until(self._display_answers, 10, f"the X display {self.env.get('DISPLAY')} to answer")
         self.notifications = NotificationLog(self.env, self.root / "notify-calls.log")
         self.spawn("openbox", ["openbox", "--sm-disable"])
         wait_until(self._window_manager_ready, 10, "the window manager to start")
@@ -79,6 +81,9 @@ class Desktop:
         process = Process(name, argv, env or self.env, self.root / f"{name}.log", cwd=cwd)
         self._processes.append(process)
         return process
+
+    def _display_answers(self):
+        return subprocess.run(["xdpyinfo"], capture_output=True, env=self.env).returncode == 0
 
     def _window_manager_ready(self):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],

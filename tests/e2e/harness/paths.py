@@ -14,5 +14,9 @@ LOG_DIR = Path(os.environ.get("QUILLORA_E2E_LOGS", REPO / "build" / "e2e-logs"))
 
 
 def program():
-    """The program under test: $QUILLORA_BIN, or the dev build."""
-    return Path(os.environ.get("QUILLORA_BIN", REPO / "build" / "dev" / "quillora"))
+    """The program under test: $QUILLORA_BIN, or the dev build (at the top of
+    its build folder, or where CMake leaves it)."""
+    if "QUILLORA_BIN" in os.environ:
+        return Path(os.environ["QUILLORA_BIN"])
+    candidates = [REPO / "build" / "dev" / "quillora", REPO / "build" / "dev" / "src" / "main" / "quillora"]
+    return next((c for c in candidates if c.exists()), candidates[0])

@@ -47,8 +47,8 @@ def private_network_available():
         return False
 
 
-def command(test_id, private_network):
-    session = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", SCREEN,
+def command(test_id, private_network, xvfb_log):
+    session = ["dbus-run-session", "--", "xvfb-run", "-a", "-e", str(xvfb_log), "-s", SCREEN,
                sys.executable, "-m", "harness.session", test_id]
     if not private_network:
         return session
@@ -58,10 +58,12 @@ def command(test_id, private_network):
 
 def run_one(test_id, private_network):
     log = LOG_DIR / (re.sub(r"[^\w.-]", "_", test_id) + ".log")
+    xvfb_log = log.with_suffix(".xvfb.log")
+    xvfb_log.unlink(missing_ok=True)
     started = time.monotonic()
     with open(log, "wb") as out:
         try:
-            status = subprocess.run(command(test_id, private_network), cwd=E2E, stdout=out,
+            status = subprocess.run(command(test_id, private_network, xvfb_log), cwd=E2E, stdout=out,
                                     stderr=subprocess.STDOUT, timeout=TEST_TIMEOUT,
                                     start_new_session=True).returncode
         except subprocess.TimeoutExpired:

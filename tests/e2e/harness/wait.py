@@ -35,3 +35,14 @@ def stays(condition, duration, what, interval=0.2):
         if not condition():
             raise AssertionError(f"expected {what} to hold for {duration:g} s")
         time.sleep(interval)
+
+
+def unchanged(observe, duration, what, interval=0.2):
+    """Asserts that `observe()` gives the same value for `duration` seconds."""
+    before = observe()
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        now = observe()
+        if now != before:
+            raise AssertionError(f"{what} changed: {before!r} became {now!r}")
+        time.sleep(interval)
