@@ -8,9 +8,11 @@ from harness import x11
 from harness.base import MAIN_SIZE, MAIN_TITLE, SCREEN, START_PAGE, E2ETest
 from harness.paths import program
 from harness.service import ORIGIN
-from harness.wait import unchanged, wait_until
+from harness.wait import stays, unchanged, wait_until
 
 CONVERSATION_SIZE = (560, 820)
+OFFLINE_SCREEN = ("document.getElementById('title').textContent === 'Sin conexión'"
+                  " && !document.getElementById('offline').hidden")
 
 
 def cascade_offset(open_windows):
@@ -46,22 +48,12 @@ class TestFirstRun(E2ETest):
         self.assertIn("/admin", paths[probes[0]:])
         self.assertEqual(app.eval("main", "history.length"), 1, "the start page stayed in history")
 
-    def test_start_page_waits_offline_without_polls_and_opens_the_service_when_it_comes_up(self):
+    def test_start_page_waits_offline_and_opens_the_service_when_it_comes_up(self):
         app = self.start_app()
         self.assertEqual(app.url("main"), START_PAGE)
-        app.wait_eval("main", "document.getElementById('title').textContent === 'Sin conexión'"
-                      " && !document.getElementById('offline').hidden", timeout=15,
-                      what="the offline screen")
-        # A poll call on the start page would reach this stand-in.
-        app.eval("main", "window.__quilloraPoll = () => { window.__e2ePolls = (window.__e2ePolls || 0) + 1; }; 1")
-        created = time.monotonic()
-        # The first poll cycle is 5 s after start, the next 20 s later.
-        while time.monotonic() - created < 27:
-            self.assertEqual(app.url("main"), START_PAGE)
-            time.sleep(1)
-        self.assertFalse(app.eval("main", "window.__e2ePolls || 0"),
-                         "the start page was polled (its address quillora://localhost has the"
-                         " service's host name when the service runs on localhost)")
+        self.wait_offline_screen(app)
+        stays(lambda: app.url("main") == START_PAGE, 6, "the start page to stay while offline")
+        self.assertTrue(app.eval("main", OFFLINE_SCREEN))
 
         self.start_service()
         up = time.monotonic()
@@ -69,10 +61,26 @@ class TestFirstRun(E2ETest):
                      what="the start page to open the service")
         self.assertLess(time.monotonic() - up, 12)
 
+    def test_start_page_gets_no_poll_call(self):
+        app = self.start_app()
+        self.wait_offline_screen(app)
+        # A poll call on the start page would reach this stand-in.
+        app.eval("main", "window.__quilloraPoll = () => { window.__e2ePolls = (window.__e2ePolls || 0) + 1; }; 1")
+        installed = time.monotonic()
+        # The first poll cycle is 5 s after start, the next 20 s later.
+        while time.monotonic() - installed < 27:
+            self.assertEqual(app.url("main"), START_PAGE)
+            time.sleep(1)
+        self.assertFalse(app.eval("main", "window.__e2ePolls || 0"),
+                         "the start page was polled (its address quillora://localhost has the"
+                         " service's host name when the service runs on localhost)")
+
+    def wait_offline_screen(self, app):
+        app.wait_eval("main", OFFLINE_SCREEN, timeout=15, what="the offline screen")
+
     def test_start_page_policy_is_enforced_with_a_fresh_style_nonce_per_response(self):
         app = self.start_app()
-        app.wait_eval("main", "document.getElementById('title').textContent === 'Sin conexión'",
-                      timeout=15, what="the offline screen")
+        self.wait_offline_screen(app)
         nonces = []
         for load in range(2):
             if load:
@@ -146,7 +154,7 @@ class TestSingleInstance(E2ETest):
 
 
 class TestGeometry(E2ETest):
-    def test_main_geometry_is_remembered_and_conversations_cascade_without_memory(self):
+    def test_main_geometry_and_maximized_state_are_remembered_and_conversations_cascade_without_memory(self):
         self.start_service()
         app = self.start_app_on_service()
         main = app.xid("main")
@@ -184,6 +192,14 @@ class TestGeometry(E2ETest):
                    f"conv-12 at {expected} (is {x11.outer_position(xid)})")
         rect = x11.inner_rect(xid)
         self.assertEqual((rect.width, rect.height), CONVERSATION_SIZE)
+
+        # A maximized main window comes back maximized.
+        x11.close(xid)
+        x11.maximize(main)
+        x11.close(main)
+        again.wait_exit(10)
+        third = self.start_app()
+        wait_until(lambda: x11.is_maximized(third.xid("main")), 5, "main to open maximized")
 
 
 class TestConversationWindows(E2ETest):

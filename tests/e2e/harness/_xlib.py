@@ -1,5 +1,6 @@
-"""The one X request that no command-line tool here makes: a window
-manager's close request (_NET_CLOSE_WINDOW), sent through libX11."""
+"""Requests to the window manager that no command-line tool here makes
+(closing a window, maximizing it), sent as EWMH client messages through
+libX11."""
 
 import ctypes
 import ctypes.util
@@ -8,6 +9,7 @@ _CLIENT_MESSAGE = 33
 _SUBSTRUCTURE_NOTIFY = 1 << 19
 _SUBSTRUCTURE_REDIRECT = 1 << 20
 _SOURCE_PAGER = 2
+_STATE_ADD = 1
 
 
 class _ClientMessage(ctypes.Structure):
@@ -42,7 +44,9 @@ def _library():
     return lib
 
 
-def send_close_request(xid):
+def send_to_window_manager(xid, message, data):
+    """Sends the client message `message` about window `xid` to the root
+    window; `data` holds up to five numbers or atom names."""
     lib = _library()
     display = lib.XOpenDisplay(None)
     if not display:
@@ -51,12 +55,21 @@ def send_close_request(xid):
         event = _Event()
         event.xclient.type = _CLIENT_MESSAGE
         event.xclient.window = xid
-        event.xclient.message_type = lib.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+        event.xclient.message_type = lib.XInternAtom(display, message.encode(), 0)
         event.xclient.format = 32
-        event.xclient.data[0] = 0  # CurrentTime
-        event.xclient.data[1] = _SOURCE_PAGER
+        for i, value in enumerate(data):
+            event.xclient.data[i] = lib.XInternAtom(display, value.encode(), 0) if isinstance(value, str) else value
         lib.XSendEvent(display, lib.XDefaultRootWindow(display), 0,
                        _SUBSTRUCTURE_NOTIFY | _SUBSTRUCTURE_REDIRECT, ctypes.byref(event))
         lib.XFlush(display)
     finally:
         lib.XCloseDisplay(display)
+
+
+def send_close_request(xid):
+    send_to_window_manager(xid, "_NET_CLOSE_WINDOW", [0, _SOURCE_PAGER])  # 0: CurrentTime
+
+
+def send_maximize_request(xid):
+    send_to_window_manager(xid, "_NET_WM_STATE", [_STATE_ADD, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                                  "_NET_WM_STATE_MAXIMIZED_HORZ", _SOURCE_PAGER])

@@ -14,6 +14,10 @@ from .processes import Process
 from .wait import wait_until
 
 # "about" too: a script's request for an empty window is handed to the system.
+class DesktopUnavailable(AssertionError):
+    """The display, window manager or notification daemon did not start."""
+
+
 URL_SCHEMES = ("http", "https", "mailto", "tel", "about")
 
 
@@ -69,12 +73,15 @@ class Desktop:
 
     def start(self):
         """Window manager, notification daemon and the Notify recorder."""
-        wait_until(self._display_answers, 10, f"the X display {self.env.get('DISPLAY')} to answer")
-        self.notifications = NotificationLog(self.env, self.root / "notify-calls.log")
-        self.spawn("openbox", ["openbox", "--sm-disable"])
-        wait_until(self._window_manager_ready, 10, "the window manager to start")
-        self.spawn("dunst", ["dunst", "-conf", "/dev/null"])
-        wait_until(self._notification_daemon_ready, 10, "the notification daemon to start")
+        try:
+            wait_until(self._display_answers, 10, f"the X display {self.env.get('DISPLAY')} to answer")
+            self.notifications = NotificationLog(self.env, self.root / "notify-calls.log")
+            self.spawn("openbox", ["openbox", "--sm-disable"])
+            wait_until(self._window_manager_ready, 10, "the window manager to start")
+            self.spawn("dunst", ["dunst", "-conf", "/dev/null"])
+            wait_until(self._notification_daemon_ready, 10, "the notification daemon to start")
+        except AssertionError as error:
+            raise DesktopUnavailable(str(error)) from error
         return self
 
     def spawn(self, name, argv, env=None, cwd=None):

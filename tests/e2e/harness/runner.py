@@ -9,7 +9,7 @@ and writes "PASSED FAILED" into the result file.
 """
 
 import argparse
-import os
+import random
 import re
 import subprocess
 import sys
@@ -21,6 +21,7 @@ E2E = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(E2E))
 
 from harness.paths import LOG_DIR  # noqa: E402
+from harness.session import DESKTOP_UNAVAILABLE  # noqa: E402
 
 SCREEN = "-screen 0 1600x1000x24"
 TEST_TIMEOUT = 300
@@ -48,7 +49,12 @@ def private_network_available():
 
 
 def command(test_id, private_network, xvfb_log):
-    session = ["dbus-run-session", "--", "xvfb-run", "-a", "-e", str(xvfb_log), "-s", SCREEN,
+    # Display numbers from a random base, away from the :99 that other
+    # programs on this machine start at, and from the display the previous
+    # test is still shutting down.
+    first_display = str(random.randrange(200, 900))
+    session = ["dbus-run-session", "--", "xvfb-run", "-n", first_display, "-a", "-e", str(xvfb_log),
+               "-s", SCREEN,
                sys.executable, "-m", "harness.session", test_id]
     if not private_network:
         return session
@@ -57,6 +63,15 @@ def command(test_id, private_network, xvfb_log):
 
 
 def run_one(test_id, private_network):
+    """Runs the test; when its desktop itself did not come up, once more."""
+    ok, seconds, log, status = _run_session(test_id, private_network)
+    if status == DESKTOP_UNAVAILABLE:
+        print(f"note: the desktop of {test_id} did not start; running it again", flush=True)
+        ok, seconds, log, status = _run_session(test_id, private_network)
+    return ok, seconds, log
+
+
+def _run_session(test_id, private_network):
     log = LOG_DIR / (re.sub(r"[^\w.-]", "_", test_id) + ".log")
     xvfb_log = log.with_suffix(".xvfb.log")
     xvfb_log.unlink(missing_ok=True)
@@ -69,7 +84,7 @@ def run_one(test_id, private_network):
         except subprocess.TimeoutExpired:
             out.write(f"\n{test_id}: exceeded {TEST_TIMEOUT} s\n".encode())
             status = -1
-    return status == 0, time.monotonic() - started, log
+    return status == 0, time.monotonic() - started, log, status
 
 
 def failure_summary(log):

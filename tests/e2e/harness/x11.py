@@ -132,6 +132,18 @@ def close(xid):
     _xlib.send_close_request(xid)
 
 
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def is_maximized(xid):
+    return MAXIMIZED <= states(xid)
+
+
+def maximize(xid):
+    _xlib.send_maximize_request(xid)
+    wait_until(lambda: is_maximized(xid), 5, f"window {xid:#x} to be maximized")
+
+
 MODIFIER_KEYS = {"ctrl": "ctrl", "shift": "shift", "alt": "alt", "super": "super"}
 
 
