@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/popup.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -31,11 +33,38 @@ bool something_at(const fs::path& path) {
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// A free path for `name` in `folder`: the name itself, else "stem (n).ext".
+std::optional<fs::path> unused_path(const fs::path& folder, const fs::path& name) {
+  if (!something_at(folder / name)) return folder / name;
+  const auto stem = name.stem().string();
+  const auto extension = name.extension().string();
+  for (int n = 1; n < 1000; ++n) {
+    fs::path candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    if (!something_at(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Downloads of pop-ups have no hook. WebKit's own choice of destination
+// would delete a file of the same name, so a free name is chosen here.
+gboolean save_without_hook(GtkShell& shell, WebKitDownload* download, const char* suggested) {
+  fs::path name = fs::path(suggested && *suggested ? suggested : "descarga").filename();
+  if (name.empty() || name == "." || name == "..") name = "descarga";
+  auto path = unused_path(shell.downloads_dir().value_or(shell.temp_dir()), name);
+  if (!path) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, path->c_str());
+  return TRUE;
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);
   Tracked* t = tracked(download);
-  auto w = t->window.lock();
-  if (!w || !w->spec.download.requested) return FALSE;  // WebKit's own choice
+  auto w = t ? t->window.lock() : nullptr;
+  if (!w || !w->spec.download.requested) return save_without_hook(*shell, download, suggested);
 
   auto folder = shell->downloads_dir().value_or(shell->temp_dir());
   fs::path destination = folder / (suggested && *suggested ? suggested : "descarga");
@@ -54,11 +83,13 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
-void on_failed(WebKitDownload* download, GError*, gpointer) { tracked(download)->failed = true; }
+void on_failed(WebKitDownload* download, GError*, gpointer) {
+  if (Tracked* t = tracked(download)) t->failed = true;
+}
 
 void on_finished(WebKitDownload* download, gpointer) {
   Tracked* t = tracked(download);
-  auto w = t->window.lock();
+  auto w = t ? t->window.lock() : nullptr;
   if (!w || !w->spec.download.finished) return;  // the window closed meanwhile
   std::optional<fs::path> saved;
   if (!t->failed) {
@@ -76,12 +107,16 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);
   WebKitWebView* view = webkit_download_get_web_view(download);
   auto window = view ? shell->window_by_view(view) : nullptr;
-  if (!window) return;  // a pop-up's download: nothing of ours
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), shell);
+  if (!window) {
+    // A pop-up's download: no hook, and a pop-up opened only for it goes away.
+    if (view) close_blank_popup(view);
+    return;
+  }
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   g_object_set_data_full(G_OBJECT(download), "quillora-download",
                          new Tracked{window, uri ? uri : "", false},
                          [](gpointer p) { delete static_cast<Tracked*>(p); });
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), shell);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
 }

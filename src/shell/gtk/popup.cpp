@@ -17,6 +17,12 @@ void follow_title(WebKitWebView* view, GParamSpec*, gpointer window) {
 
 void close_window(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+constexpr const char* kShowedPage = "quillora-showed-page";
+
+void note_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(view), kShowedPage, view);
+}
+
 void show_window(WebKitWebView* view, gpointer window) {
   WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
   GdkRectangle geometry{};
@@ -45,6 +51,7 @@ GtkWindow* wrap_in_window(GtkShell& shell, WebKitWebView* view) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(view, "notify::title", G_CALLBACK(follow_title), window);
   g_signal_connect(view, "close", G_CALLBACK(close_window), window);
+  g_signal_connect(view, "load-changed", G_CALLBACK(note_commit), nullptr);
   gtk_application_add_window(shell.application(), window);
   shell.add_popup(window);
   return window;
@@ -64,6 +71,12 @@ void open_popup(GtkShell& shell, const std::string& url) {
   GtkWindow* window = wrap_in_window(shell, view);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+void close_blank_popup(WebKitWebView* view) {
+  if (g_object_get_data(G_OBJECT(view), kShowedPage)) return;
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GTK_IS_WINDOW(window)) gtk_widget_destroy(window);
 }
 
 }  // namespace quillora::gtk

@@ -18,4 +18,8 @@ WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener);
 // A pop-up for a link the user asked to open in a new window.
 void open_popup(GtkShell& shell, const std::string& url);
 
+// Closes the pop-up window of `view` when it never showed a page (its
+// address turned out to be a download).
+void close_blank_popup(WebKitWebView* view);
+
 }  // namespace quillora::gtk
