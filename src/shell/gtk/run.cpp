@@ -73,6 +73,10 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   Running r;
   r.options = &options;
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &r);
+  // A click on one of our notifications activates the application; the
+  // program does nothing for it (the main window's focus event is what
+  // counts), but answering keeps GLib from complaining.
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*) {}), nullptr);
 
   // Before registering: registering the primary instance initialises GTK,
   // which would end the process on its own without a display.
