@@ -67,8 +67,11 @@ class App:
         return self.control.url(label)
 
     def wait_url(self, label, predicate, timeout=15, what=None):
-        return wait_until(lambda: (lambda u: u if predicate(u) else None)(self.url(label)),
-                          timeout, what or f"the address of {label!r} to change")
+        """The window's address, once `predicate` holds for it."""
+        def matching():
+            url = self.url(label)
+            return url if predicate(url) else None
+        return wait_until(matching, timeout, what or f"the address of {label!r} to change")
 
     def wait_loaded(self, label, url_prefix, timeout=20):
         """Waits until the window's document is a page under `url_prefix`,

@@ -52,13 +52,6 @@ class E2ETest(unittest.TestCase):
         return app
 
     # Observations shared by several tests.
-    def windows_titled(self, title):
-        return x11.titled(title)
-
-    def assert_no_new_windows(self, before, what):
-        after = set(x11.client_list())
-        self.assertEqual(after - set(before), set(), f"{what} opened a window")
-
     def focus_other_application(self, app):
         """Puts another program's window in front: the program under test
         then has no focused window. Returns that window."""
@@ -70,5 +63,8 @@ class E2ETest(unittest.TestCase):
         return other
 
     def wait_handed_urls(self, count, timeout=10):
-        return wait_until(lambda: (lambda u: u if len(u) >= count else None)(self.desktop.handed_urls()),
-                          timeout, f"{count} address(es) handed to the system")
+        """The addresses handed to the system, once there are `count` of them."""
+        def enough():
+            urls = self.desktop.handed_urls()
+            return urls if len(urls) >= count else None
+        return wait_until(enough, timeout, f"{count} address(es) handed to the system")
