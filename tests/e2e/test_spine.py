@@ -246,6 +246,30 @@ class TestConversationWindows(E2ETest):
         self.assertEqual(app.title("main"), MAIN_TITLE)
 
 
+class TestZoom(E2ETest):
+    def test_ctrl_shortcuts_and_ctrl_wheel_zoom_the_page(self):
+        self.start_service()
+        app = self.start_app_on_service()
+        main = app.xid("main")
+        original = MAIN_SIZE[0]
+        self.assertEqual(app.eval("main", "window.innerWidth"), original)
+        # Zooming in shows fewer CSS pixels across the same window; Ctrl+0 resets.
+        cases = [
+            ("ctrl+plus", lambda: x11.key(main, "ctrl+plus"), lambda w: w < original),
+            ("ctrl+wheel up", lambda: x11.click(main, 400, 400, button=4, modifiers=("ctrl",)),
+             lambda w: w < original),
+            ("ctrl+minus", lambda: x11.key(main, "ctrl+minus"), lambda w: w > original),
+            ("ctrl+wheel down", lambda: x11.click(main, 400, 400, button=5, modifiers=("ctrl",)),
+             lambda w: w > original),
+        ]
+        for name, act, expected in cases:
+            with self.subTest(action=name):
+                act()
+                wait_until(lambda: expected(app.eval("main", "window.innerWidth")), 5, f"the zoom of {name}")
+                x11.key(main, "ctrl+0")
+                wait_until(lambda: app.eval("main", "window.innerWidth") == original, 5, "the original zoom")
+
+
 class TestProfile(E2ETest):
     def test_login_survives_a_restart(self):
         service = self.start_service(login=True)

@@ -158,3 +158,9 @@ def click(xid, x, y, button=1, modifiers=()):
     finally:
         for key in reversed(modifiers):
             _xdotool("keyup", MODIFIER_KEYS[key])
+
+
+def key(xid, keys):
+    """Types a key combination (e.g. "ctrl+plus") into the window."""
+    activate(xid)
+    _xdotool("key", "--clearmodifiers", keys)
