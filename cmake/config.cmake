@@ -59,6 +59,14 @@ foreach(_list WHATSAPP_HOSTS POPUP_DOMAINS)
   list(JOIN _items ", " QUILLORA_${_list}_INIT)
 endforeach()
 
+# The local asset origin that serves the start page. Its host must differ from
+# the service host: pages and the poll tell the service apart by host alone.
+set(QUILLORA_ASSET_SCHEME "quillora")
+set(QUILLORA_ASSET_HOST "app")
+if(QUILLORA_SERVICE_HOST STREQUAL QUILLORA_ASSET_HOST)
+  message(FATAL_ERROR "the service host must differ from the local asset host '${QUILLORA_ASSET_HOST}'")
+endif()
+
 set(QUILLORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(${CMAKE_SOURCE_DIR}/config/build_config.h.in ${QUILLORA_GENERATED_DIR}/build_config.h @ONLY)
 message(STATUS "Quillora: service ${QUILLORA_SERVICE_ORIGIN}, application id ${QUILLORA_APP_ID_RESOLVED}")

@@ -14,7 +14,7 @@
 namespace quillora {
 namespace {
 
-// "quillora" of "quillora://localhost".
+// "quillora" of "quillora://app".
 std::string scheme_of(std::string_view origin) {
   return std::string(origin.substr(0, std::min(origin.find(':'), origin.size())));
 }

@@ -27,7 +27,7 @@ class Permissions {
  public:
   // Resolves a grant in the form of config/permissions.json. The token
   // __QUILLORA_SERVICE_ORIGIN__ in remote patterns stands for `service_origin`;
-  // `asset_origin` is the local asset origin ("quillora://localhost").
+  // `asset_origin` is the local asset origin ("quillora://app").
   static shell::Expected<Permissions> resolve(std::string_view grant_json,
                                               std::string_view service_origin,
                                               std::string_view asset_origin);

@@ -9,7 +9,7 @@ namespace quillora {
 struct Settings {
   std::string service_origin;  // "https://host[:port]"
   std::string service_host;
-  std::string asset_origin;  // e.g. "quillora://localhost"
+  std::string asset_origin;  // e.g. "quillora://app"
   std::string page_script;   // the script run in every page after the __qlrWin line
 };
 

@@ -9,24 +9,17 @@
 #include "build_config.h"
 #include "shell/gtk/run.h"
 
-namespace {
-
-constexpr const char* kAssetScheme = "quillora";
-constexpr const char* kAssetHost = "localhost";
-
-}  // namespace
-
 int main() {
   quillora::Settings settings;
   settings.service_origin = quillora::build::kServiceOrigin;
   settings.service_host = quillora::build::kServiceHost;
-  settings.asset_origin = std::string(kAssetScheme) + "://" + kAssetHost;
+  settings.asset_origin = std::string(quillora::build::kAssetScheme) + "://" + quillora::build::kAssetHost;
   settings.page_script = std::string(quillora::page_script());
 
   quillora::shell::RunOptions options;
   options.app_id = quillora::build::kAppId;
-  options.asset_scheme = kAssetScheme;
-  options.asset_host = kAssetHost;
+  options.asset_scheme = quillora::build::kAssetScheme;
+  options.asset_host = quillora::build::kAssetHost;
   options.service_host = quillora::build::kServiceHost;
   options.trusted_cert_pem = quillora::build::kTrustedCertPem;
   options.serve_asset = [](std::string_view path) { return quillora::serve_asset(path); };

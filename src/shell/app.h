@@ -38,7 +38,7 @@ class AppDelegate {
 struct RunOptions {
   std::string app_id;            // single-instance key and notification identity
   std::string asset_scheme;      // scheme of the local asset origin, e.g. "quillora"
-  std::string asset_host;        // host of the local asset origin, e.g. "localhost"
+  std::string asset_host;        // host of the local asset origin, e.g. "app"
   std::string service_host;      // host for which trusted_cert_pem is accepted
   std::string trusted_cert_pem;  // empty: only the system's store is trusted
   std::function<AssetResponse(std::string_view path)> serve_asset;

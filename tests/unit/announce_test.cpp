@@ -69,7 +69,7 @@ TEST_F(AnnounceTest, DecisionTable) {
        kBanner},
       {"its page shown in main", {{"main", list + "/12?tab=1#end", true}}, 12, kNothing},
       {"unfocused window showing it", {{"main", list + "/12", false}}, 12, kNative},
-      {"start page focused", {{"main", "quillora://localhost/index.html", true}}, 12, kBanner},
+      {"start page focused", {{"main", "quillora://app/index.html", true}}, 12, kBanner},
       {"address unreadable", {{"main", std::nullopt, true}}, 12, kBanner},
       {"focus unreadable", {{"main", list + "/12", std::nullopt}}, 12, kNative},
       {"nothing focused", {{"main", list, false}, {"conv-3", list + "/3", false}}, 12, kNative},

@@ -25,7 +25,7 @@ struct ApplicationTest : ::testing::Test {
   std::chrono::steady_clock::time_point now{5000h};
   std::unique_ptr<shell::AppDelegate> app = make_application(
       shell,
-      Settings{"https://svc.example", "svc.example", "quillora://localhost", "/*page script*/"},
+      Settings{"https://svc.example", "svc.example", "quillora://app", "/*page script*/"},
       [this](shell::Shell& s, std::string host) {
         EXPECT_EQ(&s, &shell);
         polls_started.push_back(std::move(host));
@@ -70,7 +70,7 @@ TEST_F(ApplicationTest, SetupFailuresAreReported) {
   FakeShell other;
   poll_error = shell::Error{"no thread"};
   auto second = make_application(
-      other, Settings{"https://svc.example", "svc.example", "quillora://localhost", ""},
+      other, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
       [this](shell::Shell&, std::string) { return poll_error; }, [this] { return now; });
   const auto poll_failure = second->setup();
   ASSERT_TRUE(poll_failure);
@@ -110,7 +110,7 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
   const Case cases[] = {
       {"set_unread", R"({"count":3})", "main", service, true, "Quillora · 3 por atender", 1},
       {"set_unread", R"({"count":-1})", "main", service, false, "Quillora · 3 por atender", 1},
-      {"set_unread", R"({"count":0})", "main", "quillora://localhost/index.html", true, "Quillora",
+      {"set_unread", R"({"count":0})", "main", "quillora://app/index.html", true, "Quillora",
        1},
       {"set_unread", R"({"count":4})", "main", "https://evil.example/admin", false, "Quillora", 1},
       {"Set_unread", R"({"count":4})", "main", service, false, "Quillora", 1},

@@ -121,7 +121,7 @@ TEST(Commands, OtherNamesAreNotTheShells) {
 }
 
 TEST(Commands, BridgePathChecksPermissionBeforeAnyWork) {
-  const auto permissions = Permissions::built_in("https://app.example.com", "quillora://localhost");
+  const auto permissions = Permissions::built_in("https://app.example.com", "quillora://app");
   ASSERT_TRUE(permissions.ok());
   struct Case {
     shell::CommandCall call;
@@ -133,7 +133,7 @@ TEST(Commands, BridgePathChecksPermissionBeforeAnyWork) {
         "https://app.example.com/admin/conversations/4"},
        "open 9"},
       {{"notify_message", R"({"id":1,"name":"a","text":""})", "main",
-        "quillora://localhost/index.html"},
+        "quillora://app/index.html"},
        "notify 1 [a] []"},
       {{"set_unread", R"({"count":2})", "main", "https://www.paypal.com/"}, std::nullopt},
       {{"open_conversation", R"({"id":9})", "popup", "https://app.example.com/admin"},

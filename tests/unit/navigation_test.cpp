@@ -34,7 +34,7 @@ TEST(NavigationHook, WebPagesStayInPlaceWhileWhatsAppAndOtherSchemesGoToTheSyste
       {"data:text/html,hi", true, std::nullopt},
       {"blob:https://app.example.com/0b1c", true, std::nullopt},
       {"about:blank", true, std::nullopt},
-      {"quillora://localhost/index.html", true, std::nullopt},
+      {"quillora://app/index.html", true, std::nullopt},
       {"https://app.example.com/admin", true, std::nullopt},  // the start page's move
       {"https://app.example.com/admin/conversations/12", true, std::nullopt},
       {"https://unlisted.example.org/", true, std::nullopt},
@@ -104,7 +104,7 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
       {"about:blank", false, "about:blank", {}},
       {"data:text/html,hi", false, "data:text/html,hi", {}},
       {"blob:https://app.example.com/0b1c", false, "blob:https://app.example.com/0b1c", {}},
-      {"quillora://localhost/index.html", false, "quillora://localhost/index.html", {}},
+      {"quillora://app/index.html", false, "quillora://app/index.html", {}},
       // Unparsable: denied, nothing opens anywhere.
       {"https://exa mple.com/", false, {}, {}},
   };

@@ -11,7 +11,7 @@ namespace quillora {
 namespace {
 
 constexpr const char* kService = "https://app.example.com";
-constexpr const char* kAssets = "quillora://localhost";
+constexpr const char* kAssets = "quillora://app";
 
 Permissions built_in() {
   auto p = Permissions::built_in(kService, kAssets);
@@ -51,9 +51,9 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"set_unread", "https://app.example.com/admin", "main", true},
       {"open_conversation", "https://app.example.com/admin/conversations/7", "conv-7", true},
       {"open_conversation", "https://app.example.com/admin", "conv-", true},  // "conv-" + any text
-      {"notify_message", "quillora://localhost/index.html", "main", true},    // the start page
-      {"set_unread", "quillora://localhost/", "conv-12", true},
-      {"open_conversation", "quillora://localhost/index.html?next=/admin", "main", true},
+      {"notify_message", "quillora://app/index.html", "main", true},    // the start page
+      {"set_unread", "quillora://app/", "conv-12", true},
+      {"open_conversation", "quillora://app/index.html?next=/admin", "main", true},
       // Other pages shown inside the windows.
       {"notify_message", "https://www.paypal.com/checkout", "main", false},
       {"open_conversation", "https://checkout.stripe.com/pay", "conv-3", false},
@@ -62,7 +62,7 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"set_unread", "https://app.example.com:8443/admin", "main", false},
       {"set_unread", "https://app.example.com@evil.net/admin", "main", false},
       {"set_unread", "quillora://evil/index.html", "main", false},
-      {"set_unread", "quillora://localhost:1/index.html", "main", false},
+      {"set_unread", "quillora://app:1/index.html", "main", false},
       {"set_unread", "other://localhost/index.html", "main", false},
       {"set_unread", "about:blank", "main", false},
       {"set_unread", "data:text/html,x", "main", false},
@@ -76,7 +76,7 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"set_unread", "https://app.example.com/admin", "", false},
       // Built-in commands of the shell and its facilities, and near names.
       {"plugin:window|close", "https://app.example.com/admin", "main", false},
-      {"plugin:window|set_position", "quillora://localhost/index.html", "main", false},
+      {"plugin:window|set_position", "quillora://app/index.html", "main", false},
       {"plugin:opener|open_url", "https://app.example.com/admin", "main", false},
       {"plugin:notification|notify", "https://app.example.com/admin", "main", false},
       {"Set_unread", "https://app.example.com/admin", "main", false},
@@ -98,8 +98,8 @@ TEST(Permissions, ADeniedRowOverridesAGrant) {
     ]})",
                                              kService, kAssets);
   ASSERT_TRUE(resolved.ok()) << resolved.error().message;
-  EXPECT_FALSE(resolved.value().check("x", "quillora://localhost/index.html", "main"));
-  EXPECT_TRUE(resolved.value().check("y", "quillora://localhost/index.html", "main"));
+  EXPECT_FALSE(resolved.value().check("x", "quillora://app/index.html", "main"));
+  EXPECT_TRUE(resolved.value().check("y", "quillora://app/index.html", "main"));
 }
 
 TEST(Permissions, MalformedGrantsAreReportedNotGuessed) {

@@ -34,7 +34,7 @@ TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
       {"main", "http://app.example.com/admin", true},
       {"main", "https://app.example.com:8443/login?x#y", true},
       {"main", "https://APP.example.com/", true},
-      {"main", "quillora://localhost/index.html", false},  // the start page
+      {"main", "quillora://app/index.html", false},  // the start page
       {"main", "https://sub.app.example.com/admin", false},
       {"main", "https://app.example.com.evil.net/", false},
       {"main", "https://www.paypal.com/checkout", false},

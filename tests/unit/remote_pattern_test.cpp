@@ -27,7 +27,7 @@ TEST(RemotePattern, OnlyAnOriginFollowedByAnyPathIsUnderstood) {
       {"https://app.example.com:443/*", false},  // default port written out
       {"https://user@app.example.com/*", false},
       {"ftp://app.example.com/*", false},
-      {"quillora://localhost/*", false},
+      {"quillora://app/*", false},
       {"*", false},
       {"/*", false},
       {"", false},
@@ -58,7 +58,7 @@ TEST(RemotePattern, MatchesExactSchemeHostAndPortWithAnyPathQueryAndFragment) {
       {"https://app.example.com/*", "https://app.example.com:8443/admin", false},
       {"https://app.example.com/*", "https://app.example.com@evil.net/", false},
       {"https://app.example.com/*", "https://evil.net/?https://app.example.com/", false},
-      {"https://app.example.com/*", "quillora://localhost/index.html", false},
+      {"https://app.example.com/*", "quillora://app/index.html", false},
       {"https://app.example.com/*", "about:blank", false},
       {"https://app.example.com/*", "https://", false},  // unparsable
       {"https://app.example.com/*", "", false},

@@ -81,7 +81,7 @@ TEST(UrlRules, OpensOutsideForWhatsAppAndNonWebSchemes) {
       {"blob:https://app.example.com/0b1c", false},
       {"data:text/plain,hi", false},
       {"javascript:void(0)", false},
-      {"quillora://localhost/index.html", false},
+      {"quillora://app/index.html", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(opens_outside(policy, parsed(c.address)), c.outside) << c.address;

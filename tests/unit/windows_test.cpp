@@ -19,7 +19,7 @@ const char* const kOrigin = "https://svc.example";
 struct WindowsTest : ::testing::Test {
   FakeShell shell;
   WindowContextPtr context = std::make_shared<const WindowContext>(
-      shell, Settings{kOrigin, "svc.example", "quillora://localhost", "/*page script*/"},
+      shell, Settings{kOrigin, "svc.example", "quillora://app", "/*page script*/"},
       make_url_policy("svc.example", "quillora"));
 
   std::shared_ptr<FakeWindow> open_main() {
