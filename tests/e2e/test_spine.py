@@ -72,8 +72,9 @@ class TestFirstRun(E2ETest):
             self.assertEqual(app.url("main"), START_PAGE)
             time.sleep(1)
         self.assertFalse(app.eval("main", "window.__e2ePolls || 0"),
-                         "the start page was polled (its address quillora://localhost has the"
-                         " service's host name when the service runs on localhost)")
+                         "the start page was polled")
+        # Nor does the page script treat the start page as a service page.
+        self.assertFalse(app.eval("main", "typeof window.__quilloraBanner === 'function'"))
 
     def wait_offline_screen(self, app):
         app.wait_eval("main", OFFLINE_SCREEN, timeout=15, what="the offline screen")

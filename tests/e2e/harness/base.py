@@ -14,7 +14,7 @@ from .wait import wait_until
 MAIN_TITLE = "Quillora"
 SCREEN = (1600, 1000)
 MAIN_SIZE = (1360, 880)
-START_PAGE = "quillora://localhost/index.html"
+START_PAGE = "quillora://app/index.html"
 
 
 class E2ETest(unittest.TestCase):
