@@ -35,7 +35,7 @@ struct WebWindow {
 };
 
 // Builds the window and its web view and starts loading the content; the
-// window is shown. `content_url` is the spec's content as an address.
+// window is shown. `content_url` is the window spec's content as an address.
 std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec spec,
                                             const std::string& content_url);
 
