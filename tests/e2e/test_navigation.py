@@ -85,6 +85,45 @@ class TestNewWindowRequests(NavigationTest):
                 self.assert_main_kept_its_page()
         self.assertEqual(self.desktop.handed_urls(), [])
 
+    def test_commands_from_a_popup_page_reach_nothing(self):
+        # The main page keeps the window that its own window.open returns, so
+        # that the test can act inside the (same-origin) pop-up through it.
+        self.app.eval("main", """(() => { const open = window.open;
+            window.open = function () { return (window.__e2ePopup = open.apply(this, arguments)); };
+            return true; })()""")
+        self.app.click("main", "#open-popup")
+        wait_until(lambda: ORIGIN + "/admin/popup" in [p["url"] for p in self.app.popups()], 10,
+                   "the pop-up at /admin/popup")
+        self.app.wait_eval("main", "(() => { const w = window.__e2ePopup;"
+                           " return !!w && w.location.pathname === '/admin/popup'"
+                           " && w.document.readyState === 'complete'; })()", what="the pop-up's page")
+        windows = x11.client_list()
+        sent = self.app.eval("main", """(() => { const w = window.__e2ePopup; const sent = [];
+            w.__e2eSettled = [];
+            const record = (what, promise) => { sent.push(what); promise.then(
+                v => w.__e2eSettled.push({what, accepted: true, value: String(v)}),
+                e => w.__e2eSettled.push({what, accepted: false})); };
+            if (w.__shellBridge) {
+                record('bridge', w.__shellBridge.invoke('open_conversation', {id: 12}));
+            }
+            const handler = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.quilloraBridge;
+            if (handler) {
+                for (const secret of [undefined, '', '0'.repeat(64)]) {
+                    record('handler ' + secret, handler.postMessage(
+                        {secret, name: 'open_conversation', args: JSON.stringify({id: 12})}));
+                }
+            }
+            return sent; })()""")
+        stays(lambda: self.app.labels() == ["main"] and x11.client_list() == windows, 2,
+              "no window to open for the pop-up's commands")
+        settled = self.app.eval("main", "window.__e2ePopup.__e2eSettled")
+        self.assertEqual([s for s in settled if s["accepted"]], [], (sent, settled))
+        self.assertEqual(self.desktop.handed_urls(), [])
+
+        # The same command through the main page's own bridge does open it.
+        self.app.eval("main", "window.__shellBridge.invoke('open_conversation', {id: 12}), true")
+        self.app.wait_window("conv-12")
+
     def test_script_request_for_about_blank_is_handed_to_the_system(self):
         windows = x11.client_list()
         self.app.click("main", "#open-blank")

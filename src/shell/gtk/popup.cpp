@@ -33,8 +33,11 @@ void show_window(WebKitWebView* view, gpointer window) {
   gtk_widget_show_all(GTK_WIDGET(window));
 }
 
-// A fresh content manager: a view made from its opener would otherwise
-// share the opener's scripts and message handler.
+// A view of its own content manager. For a view related to its opener,
+// WebKit still runs the opener's scripts and message handlers in the new
+// page, whatever manager the view holds: such a pop-up's page gets the page
+// script and the bridge, but never the bridge's secret, which is written only
+// into documents of the program's own windows, so its commands are refused.
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   if (opener) {
