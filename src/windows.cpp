@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "downloads.h"
 #include "js_quote.h"
 #include "navigation.h"
 #include "unicode_text.h"
@@ -26,16 +27,6 @@ std::int32_t clamp_to_int32(double value) {
   return static_cast<std::int32_t>(value);  // drops the fraction, toward zero
 }
 
-// Downloads are allowed to their proposed destination for now; the rules
-// that name and report downloads go here, one fresh hook (and list of
-// downloads in progress) per window.
-shell::DownloadHook make_download_hook() {
-  shell::DownloadHook hook;
-  hook.requested = [](std::string_view, std::filesystem::path&) { return true; };
-  hook.finished = [](std::string_view, const std::optional<std::filesystem::path>&, bool) {};
-  return hook;
-}
-
 }  // namespace
 
 std::string_view window_kind(std::string_view label) {
@@ -56,7 +47,11 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   const bool is_main = label == kMainLabel;
   shell::WindowSpec spec;
   spec.init_script = window_bootstrap(label, context->settings.page_script);
-  spec.download = make_download_hook();
+  // Its own list of downloads in progress; notices go to this window, found
+  // again by its label.
+  spec.download = make_download_hook(
+      context->shell, [context, label] { return context->shell.find_window(label); },
+      std::make_shared<PendingDownloads>(), context->download_reservations);
   spec.label = std::move(label);
   spec.content = std::move(content);
   spec.title = std::move(title);

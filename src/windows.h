@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "downloads.h"
 #include "settings.h"
 #include "shell/shell.h"
 #include "url_rules.h"
@@ -26,6 +27,9 @@ struct WindowContext {
   shell::Shell& shell;
   Settings settings;
   UrlPolicy url_policy;
+  // Names promised to running downloads, shared by every window.
+  std::shared_ptr<DownloadReservations> download_reservations =
+      std::make_shared<DownloadReservations>();
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 

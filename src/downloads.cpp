@@ -1,0 +1,206 @@
+#include "downloads.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "js_quote.h"
+#include "url/code_points.h"
+#include "url/percent_encoding.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// U+FFFD for every ill-formed sequence of `bytes`.
+std::string well_formed_utf8(std::string_view bytes) {
+  return url::detail::encode_utf8(url::detail::decode_utf8(bytes));
+}
+
+fs::path path_from_utf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_from_path(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The proposed destination's file name, when it is a usable text.
+std::optional<std::string> usable_name(const fs::path& destination) {
+  try {
+    std::string name = utf8_from_path(destination.filename());
+    if (name.empty() || well_formed_utf8(name) != name) return std::nullopt;
+    return name;
+  } catch (...) {  // a name that has no UTF-8 form
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string file_name_from_url(const url::Url& address) {
+  if (address.has_opaque_path || address.path.empty()) return std::string(kDefaultDownloadName);
+  const std::string& segment = address.path.back();
+  if (segment.empty()) return std::string(kDefaultDownloadName);
+  std::string name = well_formed_utf8(url::detail::percent_decode(segment));
+  // Always one plain name inside the folder.
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
+  return name;
+}
+
+std::string file_name_from_url(std::string_view address) {
+  const auto parsed = url::parse(address);
+  return parsed ? file_name_from_url(*parsed) : std::string(kDefaultDownloadName);
+}
+
+FileNameParts split_file_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string(name), std::nullopt};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n) {
+  std::string name = parts.stem + " (" + std::to_string(n) + ")";
+  if (parts.extension) name += "." + *parts.extension;
+  return name;
+}
+
+bool something_exists(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  return !error && status.type() != fs::file_type::not_found;
+}
+
+fs::path choose_download_path(const fs::path& folder, std::string_view name,
+                              const std::function<bool(const fs::path&)>& taken) {
+  fs::path candidate = folder / path_from_utf8(name);
+  if (!taken(candidate)) return candidate;
+  const FileNameParts parts = split_file_name(name);
+  // A folder cannot hold endless files, so a free number always comes.
+  for (std::uint64_t n = 1;; ++n) {
+    candidate = folder / path_from_utf8(numbered_file_name(parts, n));
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+DownloadReservations::Hold::Hold(std::shared_ptr<DownloadReservations> owner, fs::path path)
+    : owner_(std::move(owner)), path_(std::move(path)) {}
+
+DownloadReservations::Hold::Hold(Hold&& other) noexcept
+    : owner_(std::move(other.owner_)), path_(std::move(other.path_)) {
+  other.owner_.reset();
+}
+
+DownloadReservations::Hold& DownloadReservations::Hold::operator=(Hold&& other) noexcept {
+  if (this != &other) {
+    release();
+    owner_ = std::move(other.owner_);
+    path_ = std::move(other.path_);
+    other.owner_.reset();
+  }
+  return *this;
+}
+
+DownloadReservations::Hold::~Hold() { release(); }
+
+void DownloadReservations::Hold::release() {
+  if (!owner_) return;
+  {
+    std::lock_guard lock(owner_->mutex_);
+    if (auto it = owner_->paths_.find(path_); it != owner_->paths_.end()) owner_->paths_.erase(it);
+  }
+  owner_.reset();
+}
+
+bool DownloadReservations::reserved(const fs::path& path) const {
+  std::lock_guard lock(mutex_);
+  return paths_.contains(path);
+}
+
+DownloadReservations::Hold DownloadReservations::reserve(fs::path path) {
+  {
+    std::lock_guard lock(mutex_);
+    paths_.insert(path);
+  }
+  return Hold(shared_from_this(), std::move(path));
+}
+
+void PendingDownloads::add(std::string url_text, std::string shown_name,
+                           DownloadReservations::Hold hold) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back({std::move(url_text), std::move(shown_name), std::move(hold)});
+}
+
+std::optional<std::string> PendingDownloads::take(std::string_view url_text) {
+  Entry taken;  // released after the lock, with its reservation
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.url_text == url_text; });
+    if (it == entries_.end()) return std::nullopt;
+    taken = std::move(*it);
+    entries_.erase(it);
+  }
+  return std::move(taken.shown_name);
+}
+
+void show_toast(shell::Window& window, std::string_view text, int ms) {
+  window.evaluate_script("window.__quilloraToast && window.__quilloraToast(" + js_quote(text) +
+                         ", " + std::to_string(ms) + ")");
+}
+
+namespace {
+
+// "{}" in `pattern` filled with `name`.
+std::string fill(std::string_view pattern, std::string_view name) {
+  std::string text(pattern);
+  if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+// The address as the URL parser writes it; the text itself when it does not parse.
+std::string url_text(std::string_view address) {
+  const auto parsed = url::parse(address);
+  return parsed ? parsed->href() : std::string(address);
+}
+
+}  // namespace
+
+shell::DownloadHook make_download_hook(shell::Shell& shell,
+                                       std::function<std::shared_ptr<shell::Window>()> this_window,
+                                       std::shared_ptr<PendingDownloads> pending,
+                                       std::shared_ptr<DownloadReservations> reservations) {
+  auto announce = [this_window](std::string_view text, int ms) {
+    if (auto window = this_window()) show_toast(*window, text, ms);
+  };
+
+  shell::DownloadHook hook;
+  hook.requested = [&shell, pending, reservations, announce](std::string_view address,
+                                                             fs::path& destination) {
+    const fs::path folder = shell.downloads_dir().value_or(shell.temp_dir());
+    const std::string name = usable_name(destination).value_or(file_name_from_url(address));
+    const fs::path chosen = choose_download_path(folder, name, [&](const fs::path& path) {
+      return reservations->reserved(path) || something_exists(path);
+    });
+    const std::string shown = utf8_from_path(chosen.filename());
+    pending->add(url_text(address), shown, reservations->reserve(chosen));
+    destination = chosen;
+    announce(fill("Descargando {}…", shown), kDownloadStartedMs);
+    return true;
+  };
+  hook.finished = [pending, announce](std::string_view address, const std::optional<fs::path>&,
+                                      bool succeeded) {
+    std::optional<std::string> name = pending->take(url_text(address));
+    if (!name) name = file_name_from_url(address);
+    announce(
+        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name),
+        kDownloadEndedMs);
+  };
+  return hook;
+}
+
+}  // namespace quillora

@@ -1,0 +1,115 @@
+// Downloads: where a file is saved (the Downloads folder, under a free name)
+// and the notices that tell the page which started it how it went.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+#include "url/url.h"
+
+namespace quillora {
+
+inline constexpr std::string_view kDefaultDownloadName = "descarga";
+inline constexpr int kDownloadStartedMs = 2500;
+inline constexpr int kDownloadEndedMs = 4000;
+
+// The name a URL gives its file: the last path segment, percent-decoded and
+// read as UTF-8, with "/", "\" and ":" made "_"; "descarga" when there is none.
+std::string file_name_from_url(const url::Url& address);
+// The same for an address text; "descarga" when it does not parse.
+std::string file_name_from_url(std::string_view address);
+
+// A file name split for numbering: "datos.tar.gz" is "datos.tar" and "gz";
+// ".env" and "notas" have no extension; "x." has an empty one.
+struct FileNameParts {
+  std::string stem;
+  std::optional<std::string> extension;
+};
+FileNameParts split_file_name(std::string_view name);
+
+// "stem (n).ext", or "stem (n)" when there is no extension.
+std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n);
+
+// Whether anything (a dangling link included) is at `path`; an error while
+// looking counts as nothing.
+bool something_exists(const std::filesystem::path& path);
+
+// The path for a download named `name` in `folder`: the name itself when it
+// is free, else the first free numbered name from " (1)" on. Numbering goes
+// on past 999 rather than reuse a taken path, which the web view would
+// overwrite or delete.
+std::filesystem::path choose_download_path(
+    const std::filesystem::path& folder, std::string_view name,
+    const std::function<bool(const std::filesystem::path&)>& taken);
+
+// Paths promised to downloads that are still running, in every window, so
+// that two downloads of one name started together get different names.
+class DownloadReservations : public std::enable_shared_from_this<DownloadReservations> {
+ public:
+  // Keeps one path reserved until it is destroyed.
+  class Hold {
+   public:
+    Hold() = default;
+    Hold(std::shared_ptr<DownloadReservations> owner, std::filesystem::path path);
+    Hold(Hold&& other) noexcept;
+    Hold& operator=(Hold&& other) noexcept;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold();
+
+   private:
+    void release();
+    std::shared_ptr<DownloadReservations> owner_;
+    std::filesystem::path path_;
+  };
+
+  bool reserved(const std::filesystem::path& path) const;
+  // For a reservations object owned by a shared_ptr.
+  Hold reserve(std::filesystem::path path);
+
+ private:
+  mutable std::mutex mutex_;
+  std::multiset<std::filesystem::path> paths_;
+};
+
+// One window's downloads in progress, oldest first: the address text of
+// each and the name its notices show.
+class PendingDownloads {
+ public:
+  void add(std::string url_text, std::string shown_name, DownloadReservations::Hold hold = {});
+  // The shown name of the oldest entry for `url_text`, which leaves the list.
+  std::optional<std::string> take(std::string_view url_text);
+
+ private:
+  struct Entry {
+    std::string url_text;
+    std::string shown_name;
+    DownloadReservations::Hold hold;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+// Shows `text` as a toast of the page script in `window`'s current page for
+// `ms` milliseconds; a page without the page script, or a failed
+// evaluation, shows nothing.
+void show_toast(shell::Window& window, std::string_view text, int ms);
+
+// The download hook of one window: every download is allowed, saved under a
+// free name in the Downloads folder (the temporary folder when there is
+// none) and announced in the window that `this_window` finds.
+shell::DownloadHook make_download_hook(shell::Shell& shell,
+                                       std::function<std::shared_ptr<shell::Window>()> this_window,
+                                       std::shared_ptr<PendingDownloads> pending,
+                                       std::shared_ptr<DownloadReservations> reservations);
+
+}  // namespace quillora

@@ -1,0 +1,265 @@
+// Download names and notices, against the recording fake shell and a
+// temporary folder standing in for the Downloads folder.
+#include "downloads.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fake_shell.h"
+#include "windows.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeShell;
+using testing::FakeWindow;
+
+#define FFFD "\xEF\xBF\xBD"
+
+TEST(FileNameFromUrl, TakesTheLastSegmentDecodedAndMadeOnePlainName) {
+  struct Case {
+    std::string url;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"https://svc.example/files/informe.pdf?v=2#p1", "informe.pdf"},
+      {"https://svc.example/files/Informe%20final.pdf", "Informe final.pdf"},
+      {"https://svc.example/files/a%2Fb.txt", "a_b.txt"},
+      {"https://svc.example/files/a%5Cb%3Ac:d.txt", "a_b_c_d.txt"},
+      {"https://svc.example/files/100%.txt", "100%.txt"},
+      {"https://svc.example/files/%zz", "%zz"},
+      {"https://svc.example/files/%4", "%4"},
+      {"https://svc.example/files/caf%C3%A9.txt", "café.txt"},
+      {"https://svc.example/files/%FF%C3.txt", FFFD FFFD ".txt"},
+      {"https://svc.example/files/", "descarga"},
+      {"https://svc.example", "descarga"},
+      {"data:text/plain,hola", "descarga"},
+      {"blob:https://svc.example/0c1d-44ef", "descarga"},
+      {"foo://host", "descarga"},
+      {"not a url", "descarga"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_name_from_url(c.url), c.name) << c.url;
+}
+
+TEST(FileNames, FirstNumberedNameKeepsTheExtensionPart) {
+  struct Case {
+    std::string name;
+    std::string stem;
+    std::optional<std::string> extension;
+    std::string numbered;
+  };
+  const std::vector<Case> cases = {
+      {"informe.pdf", "informe", "pdf", "informe (1).pdf"},
+      {"datos.tar.gz", "datos.tar", "gz", "datos.tar (1).gz"},
+      {".env", ".env", std::nullopt, ".env (1)"},
+      {"notas", "notas", std::nullopt, "notas (1)"},
+      {"x.", "x", "", "x (1)."},
+      {"informe (1).pdf", "informe (1)", "pdf", "informe (1) (1).pdf"},
+  };
+  for (const auto& c : cases) {
+    const FileNameParts parts = split_file_name(c.name);
+    EXPECT_EQ(parts.stem, c.stem) << c.name;
+    EXPECT_EQ(parts.extension, c.extension) << c.name;
+    EXPECT_EQ(numbered_file_name(parts, 1), c.numbered) << c.name;
+  }
+}
+
+TEST(ChooseDownloadPath, NeverReusesATakenPathWhenAllNumbersUpTo999AreTaken) {
+  const fs::path folder = "/dl";
+  auto up_to = [&](int last) {
+    return [&folder, last](const fs::path& p) {
+      if (p == folder / "informe.pdf") return true;
+      for (int n = 1; n <= last; ++n)
+        if (p == folder / ("informe (" + std::to_string(n) + ").pdf")) return true;
+      return false;
+    };
+  };
+  EXPECT_EQ(choose_download_path(folder, "informe.pdf", up_to(998)), folder / "informe (999).pdf");
+  EXPECT_EQ(choose_download_path(folder, "informe.pdf", up_to(999)), folder / "informe (1000).pdf");
+}
+
+struct DownloadsTest : ::testing::Test {
+  FakeShell shell;
+  fs::path folder;
+  std::shared_ptr<DownloadReservations> reservations = std::make_shared<DownloadReservations>();
+  std::shared_ptr<FakeWindow> window;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillora-downloads-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    shell.downloads = folder;
+    shell::WindowSpec spec;
+    spec.label = "main";
+    ASSERT_TRUE(shell.create_window(std::move(spec)).ok());
+    window = shell.fake("main");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  void create_file(const fs::path& path) { std::ofstream(path) << "earlier"; }
+
+  shell::DownloadHook hook_for(const std::string& label) {
+    return make_download_hook(
+        shell, [this, label] { return shell.find_window(label); },
+        std::make_shared<PendingDownloads>(), reservations);
+  }
+
+  // Requests a download as the web view would, and gives the path the hook leaves.
+  static fs::path request(shell::DownloadHook& hook, std::string_view url, fs::path proposed) {
+    EXPECT_TRUE(hook.requested(url, proposed));
+    return proposed;
+  }
+
+  static std::string toast(std::string_view literal, int ms) {
+    return "window.__quilloraToast && window.__quilloraToast(" + std::string(literal) + ", " +
+           std::to_string(ms) + ")";
+  }
+};
+
+TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> existing;
+    std::string url;
+    std::string proposed;  // file name of the proposed destination; "" for none
+    std::string chosen;
+  };
+  const std::vector<Case> cases = {
+      {"taken name and first number",
+       {"informe.pdf", "informe (1).pdf"},
+       "https://svc.example/files/informe.pdf",
+       "informe.pdf",
+       "informe (2).pdf"},
+      {"free bracketed name",
+       {"informe.pdf"},
+       "https://svc.example/f",
+       "informe (3).pdf",
+       "informe (3).pdf"},
+      {"no proposed name",
+       {},
+       "https://svc.example/f/Informe%20final.pdf",
+       "",
+       "Informe final.pdf"},
+      {"proposed name not UTF-8", {}, "https://svc.example/f/a%2Fb.txt", "\xFF.txt", "a_b.txt"},
+      {"URL without a name", {"descarga"}, "data:text/plain,hola", "", "descarga (1)"},
+      {"double extension",
+       {"datos.tar.gz"},
+       "https://svc.example/f",
+       "datos.tar.gz",
+       "datos.tar (1).gz"},
+      {"dot file", {".env"}, "https://svc.example/f", ".env", ".env (1)"},
+      {"no extension", {"notas"}, "https://svc.example/f", "notas", "notas (1)"},
+      {"empty extension", {"x."}, "https://svc.example/f", "x.", "x (1)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : c.existing) create_file(folder / name);
+    auto hook = hook_for("main");
+    const fs::path proposed = c.proposed.empty() ? folder / "" : folder / c.proposed;
+    EXPECT_EQ(request(hook, c.url, proposed), folder / c.chosen);
+    for (const auto& name : c.existing) fs::remove(folder / name);
+  }
+}
+
+TEST_F(DownloadsTest, ADanglingLinkCountsAsTaken) {
+  fs::create_symlink(folder / "nowhere", folder / "enlace.txt");
+  auto hook = hook_for("main");
+  EXPECT_EQ(request(hook, "https://svc.example/enlace.txt", folder / "enlace.txt"),
+            folder / "enlace (1).txt");
+}
+
+TEST_F(DownloadsTest, AnnouncesStartAndEndUnderTheChosenName) {
+  create_file(folder / "informe.pdf");
+  create_file(folder / "informe (1).pdf");
+  auto hook = hook_for("main");
+  const std::string url = "https://svc.example/files/informe.pdf";
+  const fs::path saved = request(hook, url, folder / "informe.pdf");
+  hook.finished(url, saved, true);
+  EXPECT_EQ(
+      window->scripts,
+      (std::vector<std::string>{toast("\"Descargando informe (2).pdf…\"", 2500),
+                                toast("\"Listo: informe (2).pdf se guardó en Descargas\"", 4000)}));
+}
+
+TEST_F(DownloadsTest, FinishNoticesFollowTheOldestEntryOfTheSameAddress) {
+  auto hook = hook_for("main");
+  // Written differently, the same address as the URL parser writes it.
+  const std::string url = "https://SVC.example/files/informe.pdf";
+  const std::string same = "https://svc.example:443/files/informe.pdf";
+  EXPECT_EQ(request(hook, url, folder / "informe.pdf"), folder / "informe.pdf");
+  // Reserved for the first download although its file does not exist yet.
+  EXPECT_EQ(request(hook, same, folder / "informe.pdf"), folder / "informe (1).pdf");
+  window->scripts.clear();
+
+  hook.finished(same, std::nullopt, false);
+  hook.finished(url, folder / "informe (1).pdf", true);
+  hook.finished(url, std::nullopt, false);  // no entry left: the name comes from the URL
+  EXPECT_EQ(window->scripts, (std::vector<std::string>{
+                                 toast("\"No se pudo descargar informe.pdf\"", 4000),
+                                 toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000),
+                                 toast("\"No se pudo descargar informe.pdf\"", 4000)}));
+  // Both ended: the name is free again.
+  EXPECT_EQ(request(hook, url, folder / "informe.pdf"), folder / "informe.pdf");
+}
+
+TEST_F(DownloadsTest, WithoutADownloadsFolderFilesGoToTheTemporaryFolder) {
+  shell.downloads = std::nullopt;
+  shell.temp = folder / "tmp";
+  fs::create_directory(shell.temp);
+  create_file(shell.temp / "informe.pdf");
+  auto hook = hook_for("main");
+  const std::string url = "https://svc.example/informe.pdf";
+  EXPECT_EQ(request(hook, url, "/elsewhere/informe.pdf"), shell.temp / "informe (1).pdf");
+  hook.finished(url, std::nullopt, true);
+  EXPECT_EQ(window->scripts.back(),
+            toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000));
+}
+
+TEST_F(DownloadsTest, ANameWithAQuoteOrLineBreakReachesThePageQuoted) {
+  auto hook = hook_for("main");
+  request(hook, "https://svc.example/f", folder / "a\"b\nc\\d.txt");
+  ASSERT_EQ(window->scripts.size(), 1u);
+  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b\nc\\d.txt…")", 2500));
+}
+
+TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
+  window->fail_operations = true;
+  auto hook = hook_for("main");
+  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt"), folder / "a.txt");
+  window->close();
+  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt"), folder / "a (1).txt");
+  hook.finished("https://svc.example/a.txt", std::nullopt, true);
+  EXPECT_TRUE(window->scripts.empty());
+}
+
+TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {
+  window->close();
+  auto context = std::make_shared<const WindowContext>(
+      shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
+      make_url_policy("svc.example", "quillora"));
+  ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
+  ASSERT_EQ(open_conversation(context, 12, "Ana"), std::nullopt);
+  auto main = shell.fake("main");
+  auto conv = shell.fake("conv-12");
+  const std::string url = "https://svc.example/files/informe.pdf";
+
+  EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf"), folder / "informe.pdf");
+  EXPECT_EQ(request(conv->spec.download, url, folder / "informe.pdf"), folder / "informe (1).pdf");
+  conv->spec.download.finished(url, std::nullopt, true);
+
+  EXPECT_EQ(main->scripts, (std::vector<std::string>{toast("\"Descargando informe.pdf…\"", 2500)}));
+  EXPECT_EQ(conv->scripts, (std::vector<std::string>{
+                               toast("\"Descargando informe (1).pdf…\"", 2500),
+                               toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000)}));
+}
+
+}  // namespace
+}  // namespace quillora
