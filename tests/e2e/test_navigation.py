@@ -97,6 +97,10 @@ class TestNewWindowRequests(NavigationTest):
         self.app.wait_eval("main", "(() => { const w = window.__e2ePopup;"
                            " return !!w && w.location.pathname === '/admin/popup'"
                            " && w.document.readyState === 'complete'; })()", what="the pop-up's page")
+        # A page-opened pop-up runs none of the window's scripts.
+        self.assertEqual(self.app.eval("main", "[typeof window.__e2ePopup.__quilloraDesktop,"
+                                               " typeof window.__e2ePopup.__shellBridge]"),
+                         ["undefined", "undefined"])
         windows = x11.client_list()
         sent = self.app.eval("main", """(() => { const w = window.__e2ePopup; const sent = [];
             w.__e2eSettled = [];

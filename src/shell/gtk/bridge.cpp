@@ -121,7 +121,7 @@ void attach_bridge(WebWindow& w) {
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect(w.content, signal.c_str(), G_CALLBACK(on_message), &w);
   add_script(w.content, kRelayScript, kBridgeWorld);
-  add_script(w.content, kPageBridgeScript, nullptr);
+  add_script(w.content, only_in_own_windows(kPageBridgeScript).c_str(), nullptr);
 }
 
 void arm_bridge(WebWindow& w) {

@@ -6,6 +6,14 @@
 
 namespace quillora::gtk {
 
+// A pop-up that a page opens with a link to its opener runs its opener's user
+// scripts whatever content manager its view holds. The program never lets a
+// page open one of its own windows, so a document with an opener is such a
+// pop-up: the window's scripts stay out of it.
+inline std::string only_in_own_windows(std::string_view script) {
+  return "if (!window.opener) {\n" + std::string(script) + "\n}\n";
+}
+
 inline constexpr const char* kBridgeWorld = "quillora-bridge";
 inline constexpr const char* kBridgeHandler = "quilloraBridge";
 

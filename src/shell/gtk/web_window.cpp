@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/window_geometry.h"
@@ -38,8 +39,9 @@ void center_on_primary_monitor(GtkWindow* window, shell::Size size) {
 
 void add_init_script(WebKitUserContentManager* content, const std::string& source) {
   if (source.empty()) return;
+  const std::string guarded = only_in_own_windows(source);
   g_autoptr(WebKitUserScript) script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
 }
