@@ -1,6 +1,7 @@
 // Shared pieces of the browser tests: the test service, Debian's Chromium,
 // the page script loaded the way the shell loads it, and a recording stub of
 // the command bridge.
+import { after } from 'node:test';
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { request } from 'node:https';
@@ -78,6 +79,18 @@ function controlRequest(origin, path, body) {
     req.on('error', reject);
     req.end(body === undefined ? undefined : JSON.stringify(body));
   });
+}
+
+// One browser and one test service for a test file, both closed once the
+// file's tests have run.
+export async function openBrowserAndService() {
+  const browser = await launchBrowser();
+  const service = await startService();
+  after(async () => {
+    await browser.close();
+    await service.stop();
+  });
+  return { browser, service };
 }
 
 export function withOrigin(text, origin) {

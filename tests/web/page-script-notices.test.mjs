@@ -1,23 +1,13 @@
 // The page script's bootstrap and notices: toast, connectivity notices,
 // banner and the browser notification stand-in.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, pageScript, pausedClock, scriptedPage, settle, startService } from './helpers.mjs';
+import { eventually, openBrowserAndService, pageScript, pausedClock, scriptedPage, settle } from './helpers.mjs';
 
 const FONT = "font:500 14px/1.4 system-ui,-apple-system,'Segoe UI',sans-serif;";
 const OFFLINE_TEXT = 'Sin conexión a internet. Lo que hagas no se guardará hasta que vuelva.';
 
-let browser;
-let service;
-
-before(async () => {
-  browser = await launchBrowser();
-  service = await startService();
-});
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const { browser, service } = await openBrowserAndService();
 
 // Texts of the toasts showing, in the order they were added.
 function toastTexts(page) {

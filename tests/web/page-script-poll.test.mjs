@@ -1,22 +1,12 @@
 // The inbox poll: set_unread, new-message detection against the seen map,
 // and the map kept in local storage.
-import { after, before, beforeEach, describe, test } from 'node:test';
+import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, scriptedPage, settle, startService } from './helpers.mjs';
+import { eventually, openBrowserAndService, scriptedPage, settle } from './helpers.mjs';
 
 const SEEN_KEY = 'quillora-desktop:seen';
 
-let browser;
-let service;
-
-before(async () => {
-  browser = await launchBrowser();
-  service = await startService();
-});
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const { browser, service } = await openBrowserAndService();
 beforeEach(async () => {
   await service.control('config', { login: false, list_delay_ms: 0 });
   await service.control('reset', {});

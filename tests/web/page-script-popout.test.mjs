@@ -1,20 +1,10 @@
 // Opening conversations in their own windows: modified clicks, the context
 // menu, the row and thread buttons and the one-time tip.
-import { after, before, beforeEach, describe, test } from 'node:test';
+import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, pausedClock, scriptedPage, settle, startService } from './helpers.mjs';
+import { eventually, openBrowserAndService, pausedClock, scriptedPage, settle } from './helpers.mjs';
 
-let browser;
-let service;
-
-before(async () => {
-  browser = await launchBrowser();
-  service = await startService();
-});
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const { browser, service } = await openBrowserAndService();
 beforeEach(() => service.control('reset', {}));
 
 const row = (id) => `[data-testid="conversation-row-${id}"]`;

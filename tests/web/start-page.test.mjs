@@ -1,27 +1,17 @@
 // The start page in Chromium: served like the shell's asset server does (the
 // origin written in, a style nonce and the content security policy), against
 // the test service.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ROOT, eventually, launchBrowser, pausedClock, startService, withOrigin } from './helpers.mjs';
+import { ROOT, eventually, openBrowserAndService, pausedClock, startService, withOrigin } from './helpers.mjs';
 
 // A local origin, as the shell's asset origin is; requests from it to the
 // service on the loopback address need the local-network permission.
 const START = 'http://localhost:9';
 
-let browser;
-let service;
-
-before(async () => {
-  browser = await launchBrowser();
-  service = await startService();
-});
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const { browser, service } = await openBrowserAndService();
 
 function asset(name, origin) {
   return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
