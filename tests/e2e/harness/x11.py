@@ -114,8 +114,19 @@ def minimize(xid):
 
 
 def activate(xid):
-    _xdotool("windowactivate", "--sync", xid)
-    wait_until(lambda: active_window() == xid, 5, f"window {xid:#x} to be active")
+    """Asks the window manager to activate the window, again every half
+    second until it is: under load a single request can be dropped."""
+    last_request = [0.0]
+
+    def active():
+        if active_window() == xid:
+            return True
+        if time.monotonic() - last_request[0] >= 0.5:
+            last_request[0] = time.monotonic()
+            _xdotool("windowactivate", xid)
+        return False
+
+    wait_until(active, 10, f"window {xid:#x} to be active")
 
 
 def move(xid, x, y):
