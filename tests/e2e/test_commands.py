@@ -1,6 +1,8 @@
 """Commands sent by pages through their bridge, who may send them, and the
 announcements and unread title they lead to."""
 
+import time
+
 from harness import x11
 from harness.base import MAIN_TITLE, E2ETest
 from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN
@@ -148,6 +150,19 @@ class TestAnnouncements(CommandTest):
         x11.activate(app.xid("main"))
         stays(lambda: app.eval("main", BANNER) is None, 2, "no second banner")
         self.assertEqual(len(self.desktop.notifications.all()), len(cases))
+
+    def test_a_notification_older_than_two_minutes_gives_no_banner_on_focus(self):
+        app = self.start_on_links()
+        other = self.focus_other_application(app)
+        self.invoke(app, "notify_message", {"id": 12, "name": "María López", "text": "¿Sigue abierta?"})
+        wait_until(lambda: self.desktop.notifications.all(), 5, "the native notification")
+        time.sleep(122)  # the replay window is 120 s on a monotonic clock
+        x11.activate(app.xid("main"))
+        stays(lambda: app.eval("main", BANNER) is None, 2, "no banner for the old notification")
+        # The focus gain emptied the record: coming back again shows nothing either.
+        x11.activate(other)
+        x11.activate(app.xid("main"))
+        stays(lambda: app.eval("main", BANNER) is None, 2, "still no banner")
 
     def test_while_working_in_the_app_it_is_a_banner_or_nothing_never_a_native_notification(self):
         app = self.start_on_links()
