@@ -150,8 +150,9 @@ class TestSingleInstance(E2ETest):
         self.assertEqual(state(), before)
         self.assertEqual(app.labels(), ["conv-12"])
 
+        # Closing the last window ends the program, successfully.
         x11.close(conversation)
-        app.wait_exit(10)
+        self.assertEqual(app.wait_exit(10), 0)
 
 
 class TestGeometry(E2ETest):

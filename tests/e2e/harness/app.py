@@ -140,7 +140,9 @@ class App:
         return self.process is not None and self.process.running()
 
     def wait_exit(self, timeout=10):
-        return wait_until(lambda: not self.running(), timeout, "the program to end")
+        """Waits for the program to end by itself; returns its exit status."""
+        wait_until(lambda: not self.running(), timeout, "the program to end")
+        return self.process.popen.returncode
 
     def stop(self):
         if self.control:
