@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/gtk/downloads.h"
+#include "shell/gtk/download_watch.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/downloads.h"
+#include "shell/gtk/download_watch.h"
 
 #include <webkit2/webkit2.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "downloads.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/web_window.h"
@@ -56,18 +57,6 @@ void save_at(WebKitDownload* download, Tracked& t, const fs::path& path) {
   webkit_download_set_destination(download, path.c_str());
 }
 
-// A free path for `name` in `folder`: the name itself, else "stem (n).ext".
-std::optional<fs::path> unused_path(const fs::path& folder, const fs::path& name) {
-  if (!taken(folder / name)) return folder / name;
-  const auto stem = name.stem().string();
-  const auto extension = name.extension().string();
-  for (int n = 1; n < 1000; ++n) {
-    fs::path candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
-    if (!taken(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
 fs::path suggested_name(const char* suggested) {
   fs::path name = fs::path(suggested && *suggested ? suggested : "descarga").filename();
   if (name.empty() || name == "." || name == "..") name = "descarga";
@@ -81,13 +70,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   auto w = t.window.lock();
 
   if (!w || !w->spec.download.requested) {
-    // A pop-up's download has no hook: a free name of our own, never
-    // WebKit's default, which would delete a file of the same name.
-    if (auto path = unused_path(folder, suggested_name(suggested))) {
-      save_at(download, t, *path);
-    } else {
-      webkit_download_cancel(download);
-    }
+    // A pop-up's download has no hook: a free name as the windows' downloads
+    // get, never WebKit's default, which would delete a file of that name.
+    save_at(download, t, choose_download_path(folder, suggested_name(suggested).string(), taken));
     return TRUE;
   }
 
