@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "application.h"
-#include "assets.h"
+#include "app/application.h"
+#include "app/assets.h"
 #include "build_config.h"
 #include "shell/gtk/run.h"
 

@@ -26,7 +26,7 @@ class AppDelegate {
   virtual ~AppDelegate() = default;
   // Once, on the UI thread, when the event loop is ready and no window exists.
   // An error is fatal: the application stops.
-  virtual std::optional<Error> setup() = 0;
+  virtual Expected<void> setup() = 0;
   // A later start of the program handed over to this instance.
   virtual void second_instance() = 0;
   // Every event of every window (application-wide listener).

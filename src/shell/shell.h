@@ -20,9 +20,10 @@ struct Error {
   std::string message;
 };
 
-// A value or the error that prevented it.
+// A value or the error that prevented it. Expected<void> is the result of an
+// operation that gives nothing back but may fail.
 template <class T>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   Expected(T value) : v_(std::move(value)) {}
   Expected(Error error) : v_(std::move(error)) {}
@@ -34,6 +35,19 @@ class Expected {
 
  private:
   std::variant<T, Error> v_;
+};
+
+template <>
+class [[nodiscard]] Expected<void> {
+ public:
+  Expected() = default;
+  Expected(Error error) : error_(std::move(error)) {}
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return *error_; }
+
+ private:
+  std::optional<Error> error_;
 };
 
 struct Point {

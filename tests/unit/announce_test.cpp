@@ -1,11 +1,11 @@
 // Announcements of new replies, the replay of a missed notification as a
 // banner, and the unread title, against the recording fake shell.
-#include "announce.h"
+#include "app/announce.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
-#include "unread.h"
+#include "app/unread.h"
 
 namespace quillora {
 namespace {

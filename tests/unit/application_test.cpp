@@ -1,10 +1,10 @@
 // The application delegate wired over the recording fake shell: setup, a
 // second start, window events and the command path from page to window.
-#include "application.h"
+#include "app/application.h"
 
 #include <gtest/gtest.h>
 
-#include "announce.h"
+#include "app/announce.h"
 #include "fake_shell.h"
 
 namespace quillora {
@@ -21,7 +21,7 @@ struct Settled {
 struct ApplicationTest : ::testing::Test {
   FakeShell shell;
   std::vector<std::string> polls_started;  // service hosts given to the poll starter
-  std::optional<shell::Error> poll_error;
+  shell::Expected<void> poll_error;
   std::chrono::steady_clock::time_point now{5000h};
   std::unique_ptr<shell::AppDelegate> app = make_application(
       shell,
@@ -46,7 +46,7 @@ struct ApplicationTest : ::testing::Test {
 };
 
 TEST_F(ApplicationTest, SetupOpensTheMainWindowOnTheStartPageAndStartsThePoll) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   ASSERT_EQ(shell.created.size(), 1u);
   const shell::WindowSpec& spec = shell.created[0]->spec;
   EXPECT_EQ(spec.label, "main");
@@ -63,8 +63,8 @@ TEST_F(ApplicationTest, SetupOpensTheMainWindowOnTheStartPageAndStartsThePoll) {
 TEST_F(ApplicationTest, SetupFailuresAreReported) {
   shell.fail_create = "no display";
   const auto error = app->setup();
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, "no display");
+  ASSERT_FALSE(error);
+  EXPECT_EQ(error.error().message, "no display");
   EXPECT_TRUE(polls_started.empty());  // no poll without a main window
 
   FakeShell other;
@@ -73,12 +73,12 @@ TEST_F(ApplicationTest, SetupFailuresAreReported) {
       other, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
       [this](shell::Shell&, std::string) { return poll_error; }, [this] { return now; });
   const auto poll_failure = second->setup();
-  ASSERT_TRUE(poll_failure);
-  EXPECT_EQ(poll_failure->message, "no thread");
+  ASSERT_FALSE(poll_failure);
+  EXPECT_EQ(poll_failure.error().message, "no thread");
 }
 
 TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
   app->second_instance();
   EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
@@ -94,7 +94,7 @@ TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {
 }
 
 TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
 
   struct Case {
@@ -136,13 +136,13 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
 }
 
 TEST_F(ApplicationTest, FailedConversationWindowIsReportedToThePage) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   shell.fail_create = "sin ventanas";
   EXPECT_EQ(send("open_conversation", R"({"id":12})").rejected, "sin ventanas");
 }
 
 TEST_F(ApplicationTest, BackgroundNotificationIsReplayedWhenMainGainsFocus) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
   main->current_url = "https://svc.example/admin/conversations";
 
@@ -166,7 +166,7 @@ TEST_F(ApplicationTest, BackgroundNotificationIsReplayedWhenMainGainsFocus) {
 }
 
 TEST_F(ApplicationTest, ConversationLinkInANewWindowOpensItsWindow) {
-  ASSERT_EQ(app->setup(), std::nullopt);
+  ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
   EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/21"));
   shell.run_posted();

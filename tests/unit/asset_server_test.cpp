@@ -1,6 +1,6 @@
 // The local asset server over stores built by the test: lookup order,
 // content types, and the content security policy of HTML responses.
-#include "asset_server.h"
+#include "app/asset_server.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "brotli.h"
-#include "content_policy.h"
+#include "app/brotli.h"
+#include "app/content_policy.h"
 
 namespace quillora {
 namespace {

@@ -1,5 +1,5 @@
 // The program's embedded start page as the local asset origin serves it.
-#include "assets.h"
+#include "app/assets.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

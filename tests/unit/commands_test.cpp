@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ struct Recorder {
         [this](const NotifyMessageArgs& a) {
           calls.push_back("notify " + std::to_string(a.id) + " [" + a.name + "] [" + a.text + "]");
         },
-        [this](const OpenConversationArgs& a) -> std::optional<shell::Error> {
+        [this](const OpenConversationArgs& a) -> shell::Expected<void> {
           calls.push_back("open " + std::to_string(a.id) + (a.title ? " [" + *a.title + "]" : ""));
           if (open_failure) return shell::Error{*open_failure};
-          return std::nullopt;
+          return {};
         },
         [this](const SetUnreadArgs& a) { calls.push_back("unread " + std::to_string(a.count)); },
     };

@@ -1,6 +1,6 @@
 // Download names and notices, against the recording fake shell and a
 // temporary folder standing in for the Downloads folder.
-#include "downloads.h"
+#include "app/downloads.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fake_shell.h"
-#include "windows.h"
+#include "app/windows.h"
 
 namespace quillora {
 namespace {
@@ -246,7 +246,7 @@ TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcros
       shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
       make_url_policy("svc.example", "quillora"));
   ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
-  ASSERT_EQ(open_conversation(context, 12, "Ana"), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 12, "Ana").ok());
   auto main = shell.fake("main");
   auto conv = shell.fake("conv-12");
   const std::string url = "https://svc.example/files/informe.pdf";

@@ -1,4 +1,4 @@
-#include "geometry_record.h"
+#include "app/geometry_record.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "js_quote.h"
+#include "app/js_quote.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "poll.h"
+#include "app/poll.h"
 
 #include <gtest/gtest.h>
 

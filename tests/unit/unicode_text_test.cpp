@@ -1,5 +1,5 @@
 // Trimming and cutting UTF-8 texts by Unicode scalar values.
-#include "unicode_text.h"
+#include "app/unicode_text.h"
 
 #include <gtest/gtest.h>
 

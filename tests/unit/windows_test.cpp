@@ -1,6 +1,6 @@
 // Building windows, opening conversations and the conversation title rule,
 // against the recording fake shell.
-#include "windows.h"
+#include "app/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
 
 TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
   open_main();
-  ASSERT_EQ(open_conversation(context, 7, "Ana"), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
   ASSERT_TRUE(conv);
   const shell::WindowSpec& spec = conv->spec;
@@ -88,7 +88,7 @@ TEST_F(WindowsTest, InitialConversationTitle) {
   };
   std::uint64_t id = 1;
   for (const auto& [title, expected] : cases) {
-    ASSERT_EQ(open_conversation(context, id, title), std::nullopt);
+    ASSERT_TRUE(open_conversation(context, id, title).ok());
     EXPECT_EQ(shell.fake(conversation_label(id))->title, expected);
     ++id;
   }
@@ -117,9 +117,9 @@ TEST_F(WindowsTest, CascadeFromTheMainWindowCorner) {
     auto main = fresh.fake("main");
     main->position = c.main_corner;
     main->scale = c.scale;
-    for (int i = 0; i < c.already_open; ++i) open_conversation(ctx, 100 + i, std::nullopt);
+    for (int i = 0; i < c.already_open; ++i) ASSERT_TRUE(open_conversation(ctx, 100 + i, std::nullopt).ok());
 
-    ASSERT_EQ(open_conversation(ctx, 7, std::nullopt), std::nullopt);
+    ASSERT_TRUE(open_conversation(ctx, 7, std::nullopt).ok());
     auto conv = fresh.fake("conv-7");
     ASSERT_TRUE(conv);
     if (c.expected_move)
@@ -158,13 +158,13 @@ TEST(CascadePosition, DropsFractionsAndStaysIn32Bits) {
 
 TEST_F(WindowsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
   open_main();
-  ASSERT_EQ(open_conversation(context, 7, "Ana"), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
   conv->current_url = "https://svc.example/admin/other";  // the user moved on
   conv->title = "Otra página";
   conv->actions.clear();
 
-  ASSERT_EQ(open_conversation(context, 7, "Beatriz"), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 7, "Beatriz").ok());
   EXPECT_EQ(shell.created.size(), 2u);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_TRUE(conv->navigations.empty());
@@ -175,11 +175,11 @@ TEST_F(WindowsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
 TEST_F(WindowsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
   auto main = open_main();
   main->position = shell::Point{0, 0};
-  open_conversation(context, 7, std::nullopt);
-  open_conversation(context, 8, std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 7, std::nullopt).ok());
+  ASSERT_TRUE(open_conversation(context, 8, std::nullopt).ok());
   shell.fake("conv-7")->close();
 
-  ASSERT_EQ(open_conversation(context, 7, std::nullopt), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 7, std::nullopt).ok());
   EXPECT_EQ(shell.created.size(), 4u);
   // main and conv-8 open: n = 2.
   EXPECT_EQ(shell.fake("conv-7")->moves, (std::vector<shell::Point>{{136, 96}}));
@@ -187,19 +187,19 @@ TEST_F(WindowsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
 
 TEST_F(WindowsTest, IdZeroShowsTheListInTheMainWindow) {
   auto main = open_main();
-  ASSERT_EQ(open_conversation(context, 0, "Ana"), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 0, "Ana").ok());
   EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin/conversations"});
   EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_EQ(shell.created.size(), 1u);
 
   main->close();
-  EXPECT_EQ(open_conversation(context, 0, std::nullopt), std::nullopt);
+  EXPECT_TRUE(open_conversation(context, 0, std::nullopt).ok());
   EXPECT_EQ(shell.created.size(), 1u);
 }
 
 TEST_F(WindowsTest, WithoutMainWindowAConversationOpensUnmoved) {
   open_main()->close();
-  ASSERT_EQ(open_conversation(context, 9, std::nullopt), std::nullopt);
+  ASSERT_TRUE(open_conversation(context, 9, std::nullopt).ok());
   auto conv = shell.fake("conv-9");
   ASSERT_TRUE(conv);
   EXPECT_TRUE(conv->moves.empty());
@@ -210,8 +210,8 @@ TEST_F(WindowsTest, FailedCreationIsReturnedAndNothingElseHappens) {
   auto main = open_main();
   shell.fail_create = "sin memoria";
   const auto error = open_conversation(context, 7, std::nullopt);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, "sin memoria");
+  ASSERT_FALSE(error);
+  EXPECT_EQ(error.error().message, "sin memoria");
   EXPECT_TRUE(main->actions.empty());
   EXPECT_EQ(shell.created.size(), 1u);
 }
@@ -219,14 +219,14 @@ TEST_F(WindowsTest, FailedCreationIsReturnedAndNothingElseHappens) {
 TEST_F(WindowsTest, FailingWindowOperationsAreIgnored) {
   auto main = open_main();
   main->fail_operations = true;  // position, scale, navigation all fail
-  EXPECT_EQ(open_conversation(context, 0, std::nullopt), std::nullopt);
-  EXPECT_EQ(open_conversation(context, 7, std::nullopt), std::nullopt);
+  EXPECT_TRUE(open_conversation(context, 0, std::nullopt).ok());
+  EXPECT_TRUE(open_conversation(context, 7, std::nullopt).ok());
   EXPECT_TRUE(shell.fake("conv-7")->moves.empty());
 }
 
 TEST_F(WindowsTest, ConversationTitleFollowsTheDocumentTitle) {
   open_main();
-  open_conversation(context, 7, "Ana");
+  ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
   const std::pair<const char*, const char*> cases[] = {
       {"  Ana Pérez — Chat ", "Ana Pérez — Chat"}, {"\u00a0Ana\u3000", "Ana"},

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "downloads.h"
+#include "app/downloads.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/web_window.h"

@@ -21,10 +21,10 @@ struct Running {
   // detached poll thread may still reach them while the process exits.
   GtkShell* shell = nullptr;
   shell::AppDelegate* delegate = nullptr;
-  std::optional<shell::Error> failure;
+  shell::Expected<void> failure;
 };
 
-std::optional<shell::Error> start(GtkApplication* app, Running& r) {
+shell::Expected<void> start(GtkApplication* app, Running& r) {
   auto context = make_web_context(*r.options);
   if (!context) return context.error();
   r.shell = new GtkShell(app, context.value(), *r.options);
@@ -45,12 +45,12 @@ int on_command_line(GApplication* app, GApplicationCommandLine*, gpointer data) 
     r.delegate->second_instance();
     return 0;
   }
-  if (r.failure) return 1;
+  if (!r.failure) return 1;
   // Keep the application alive while setup runs without a window yet.
   g_application_hold(app);
   r.failure = start(GTK_APPLICATION(app), r);
   g_application_release(app);
-  if (r.failure) {
+  if (!r.failure) {
     for (GList* w = gtk_application_get_windows(GTK_APPLICATION(app)); w;) {
       GList* next = w->next;
       gtk_widget_destroy(GTK_WIDGET(w->data));
@@ -91,7 +91,7 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   ui_thread_started();
   const int status = g_application_run(G_APPLICATION(app), 1, argv);
   ui_thread_stopped();
-  if (r.failure) return *r.failure;
+  if (!r.failure) return r.failure.error();
   return status;
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "geometry_record.h"
+#include "app/geometry_record.h"
 
 namespace quillora::gtk {
 

@@ -1,4 +1,4 @@
-#include "unicode_text.h"
+#include "app/unicode_text.h"
 
 #include <cstdint>
 

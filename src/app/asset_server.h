@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "asset_store.h"
+#include "app/asset_store.h"
 #include "shell/app.h"
 
 namespace quillora {

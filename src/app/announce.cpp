@@ -1,9 +1,9 @@
-#include "announce.h"
+#include "app/announce.h"
 
-#include "js_quote.h"
-#include "unicode_text.h"
-#include "url_rules.h"
-#include "windows.h"
+#include "app/js_quote.h"
+#include "app/unicode_text.h"
+#include "app/url_rules.h"
+#include "app/windows.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "geometry_record.h"
+#include "app/geometry_record.h"
 
 #include <fcntl.h>
 #include <unistd.h>

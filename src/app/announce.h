@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "notified.h"
+#include "app/notified.h"
 #include "shell/shell.h"
 #include "url/url.h"
 

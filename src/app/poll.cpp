@@ -1,4 +1,4 @@
-#include "poll.h"
+#include "app/poll.h"
 
 #include <system_error>
 #include <thread>
@@ -26,7 +26,7 @@ void run_poll_loop(shell::Shell& shell, std::string service_host, Sleeper sleep)
   }
 }
 
-std::optional<shell::Error> start_poll_thread(shell::Shell& shell, std::string service_host) {
+shell::Expected<void> start_poll_thread(shell::Shell& shell, std::string service_host) {
   try {
     std::thread([&shell, host = std::move(service_host)] {
       run_poll_loop(shell, host, [](std::chrono::seconds d) { std::this_thread::sleep_for(d); });
@@ -34,7 +34,7 @@ std::optional<shell::Error> start_poll_thread(shell::Shell& shell, std::string s
   } catch (const std::system_error& e) {
     return shell::Error{std::string("could not start the poll thread: ") + e.what()};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quillora

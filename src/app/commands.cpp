@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "app/commands.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -120,8 +120,8 @@ bool dispatch_command(std::string_view name, std::string_view args_json,
     const auto args = decode_open_conversation(args_json);
     if (!args) {
       reply.reject(args.error().message);
-    } else if (const auto failure = handlers.open_conversation(args.value())) {
-      reply.reject(failure->message);
+    } else if (const auto opened = handlers.open_conversation(args.value()); !opened) {
+      reply.reject(opened.error().message);
     } else {
       reply.resolve(kNull);
     }

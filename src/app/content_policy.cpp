@@ -1,4 +1,4 @@
-#include "content_policy.h"
+#include "app/content_policy.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "downloads.h"
+#include "app/downloads.h"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include "js_quote.h"
+#include "app/js_quote.h"
 #include "url/code_points.h"
 #include "url/percent_encoding.h"
 

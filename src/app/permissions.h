@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "remote_pattern.h"
+#include "app/remote_pattern.h"
 #include "shell/shell.h"
 
 namespace quillora {

@@ -1,10 +1,10 @@
-#include "asset_server.h"
+#include "app/asset_server.h"
 
 #include <random>
 #include <vector>
 
-#include "brotli.h"
-#include "content_policy.h"
+#include "app/brotli.h"
+#include "app/content_policy.h"
 
 namespace quillora {
 namespace {

@@ -1,13 +1,13 @@
-#include "windows.h"
+#include "app/windows.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "downloads.h"
-#include "js_quote.h"
-#include "navigation.h"
-#include "unicode_text.h"
+#include "app/downloads.h"
+#include "app/js_quote.h"
+#include "app/navigation.h"
+#include "app/unicode_text.h"
 
 namespace quillora {
 namespace {
@@ -63,7 +63,8 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   // The hook runs later, from the window; it keeps the context alive.
   spec.new_window = make_new_window_hook(
       context->shell, context->url_policy,
-      [context](std::uint64_t id) { open_conversation(context, id, std::nullopt); });
+      // A failure here has no page to answer; the window simply does not open.
+      [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); });
   if (is_main) {
     spec.center = true;
     spec.remember_geometry = true;
@@ -77,7 +78,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   return context->shell.create_window(std::move(spec));
 }
 
-std::optional<shell::Error> open_conversation(const WindowContextPtr& context, std::uint64_t id,
+shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
                                               std::optional<std::string> title) {
   shell::Shell& shell = context->shell;
   if (id == 0) {
@@ -85,13 +86,13 @@ std::optional<shell::Error> open_conversation(const WindowContextPtr& context, s
       main->navigate(context->settings.service_origin + "/admin/conversations");
       bring_to_front(*main);
     }
-    return std::nullopt;
+    return {};
   }
 
   std::string label = conversation_label(id);
   if (auto existing = shell.find_window(label)) {
     bring_to_front(*existing);
-    return std::nullopt;
+    return {};
   }
 
   const std::string address =
@@ -114,7 +115,7 @@ std::optional<shell::Error> open_conversation(const WindowContextPtr& context, s
     }
   }
   bring_to_front(window);
-  return std::nullopt;
+  return {};
 }
 
 void bring_to_front(shell::Window& window) {

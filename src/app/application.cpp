@@ -1,15 +1,15 @@
-#include "application.h"
+#include "app/application.h"
 
 #include <chrono>
 #include <utility>
 
-#include "commands.h"
-#include "notified.h"
-#include "permissions.h"
-#include "poll.h"
-#include "unread.h"
-#include "url_rules.h"
-#include "windows.h"
+#include "app/commands.h"
+#include "app/notified.h"
+#include "app/permissions.h"
+#include "app/poll.h"
+#include "app/unread.h"
+#include "app/url_rules.h"
+#include "app/windows.h"
 
 namespace quillora {
 namespace {
@@ -37,7 +37,7 @@ class Application final : public shell::AppDelegate {
     handlers_.set_unread = [this](const SetUnreadArgs& a) { set_unread(shell_, a.count); };
   }
 
-  std::optional<shell::Error> setup() override {
+  shell::Expected<void> setup() override {
     if (!permissions_) return permissions_.error();
     auto main = build_window(windows_, std::string(kMainLabel), shell::Content::asset("index.html"),
                              "Quillora", 1360, 880);

@@ -1,4 +1,4 @@
-#include "remote_pattern.h"
+#include "app/remote_pattern.h"
 
 namespace quillora {
 namespace {

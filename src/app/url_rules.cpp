@@ -1,4 +1,4 @@
-#include "url_rules.h"
+#include "app/url_rules.h"
 
 #include <charconv>
 

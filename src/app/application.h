@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "announce.h"
-#include "settings.h"
+#include "app/announce.h"
+#include "app/settings.h"
 #include "shell/app.h"
 #include "shell/shell.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settin
 
 // Starts the inbox poll over `shell`; the error when it cannot.
 using PollStarter =
-    std::function<std::optional<shell::Error>(shell::Shell& shell, std::string service_host)>;
+    std::function<shell::Expected<void>(shell::Shell& shell, std::string service_host)>;
 
 // The same application with the poll thread's starter and the monotonic
 // clock given by the caller (tests).

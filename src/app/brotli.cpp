@@ -1,4 +1,4 @@
-#include "brotli.h"
+#include "app/brotli.h"
 
 #include <brotli/decode.h>
 

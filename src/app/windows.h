@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "downloads.h"
-#include "settings.h"
+#include "app/downloads.h"
+#include "app/settings.h"
 #include "shell/shell.h"
-#include "url_rules.h"
+#include "app/url_rules.h"
 
 namespace quillora {
 
@@ -53,7 +53,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
 // Opens conversation `id` in its own window, or brings that window to the
 // front; id 0 shows the conversation list in the main window. nullopt on
 // success; the window shell's error when a new window could not be created.
-std::optional<shell::Error> open_conversation(const WindowContextPtr& context, std::uint64_t id,
+shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
                                               std::optional<std::string> title);
 
 // Unminimizes, shows and focuses `window`, in that order, whatever fails.

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/shell.h"
-#include "url_rules.h"
+#include "app/url_rules.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "permissions.h"
+#include "app/permissions.h"
 #include "shell/shell.h"
 
 namespace quillora {
@@ -39,7 +39,7 @@ shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json);
 struct CommandHandlers {
   std::function<void(const NotifyMessageArgs&)> notify_message;
   // nullopt on success; otherwise the window shell's error.
-  std::function<std::optional<shell::Error>(const OpenConversationArgs&)> open_conversation;
+  std::function<shell::Expected<void>(const OpenConversationArgs&)> open_conversation;
   std::function<void(const SetUnreadArgs&)> set_unread;
 };
 

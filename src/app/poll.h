@@ -28,6 +28,6 @@ void poll_cycle(shell::Shell& shell, std::string_view service_host);
 
 // Starts run_poll_loop on a detached thread with a real sleeper; the error
 // when the thread cannot be started.
-std::optional<shell::Error> start_poll_thread(shell::Shell& shell, std::string service_host);
+shell::Expected<void> start_poll_thread(shell::Shell& shell, std::string service_host);
 
 }  // namespace quillora

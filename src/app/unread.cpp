@@ -1,6 +1,6 @@
-#include "unread.h"
+#include "app/unread.h"
 
-#include "windows.h"
+#include "app/windows.h"
 
 namespace quillora {
 

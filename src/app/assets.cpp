@@ -1,7 +1,7 @@
-#include "assets.h"
+#include "app/assets.h"
 
-#include "asset_server.h"
-#include "asset_store.h"
+#include "app/asset_server.h"
+#include "app/asset_store.h"
 #include "build_config.h"
 
 namespace quillora {
