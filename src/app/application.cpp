@@ -43,7 +43,10 @@ class Application final : public shell::AppDelegate {
                              "Quillora", 1360, 880);
     if (!main) return main.error();
     // The handle is released here; the window is found again by its label.
-    return start_poll_(shell_, windows_->settings.service_host);
+    auto poll = start_poll_(shell_, windows_->settings.service_host);
+    if (!poll) return poll.error();
+    poll_thread_ = std::move(poll.value());
+    return {};
   }
 
   void second_instance() override {
@@ -70,6 +73,8 @@ class Application final : public shell::AppDelegate {
   PollStarter start_poll_;
   WindowContextPtr windows_;
   CommandHandlers handlers_;
+  // Last, so that it is stopped and joined before anything it reaches goes.
+  std::jthread poll_thread_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/announce.h"
 #include "app/settings.h"
@@ -18,8 +19,9 @@ namespace quillora {
 std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings);
 
 // Starts the inbox poll over `shell`; the error when it cannot.
+// The thread is owned by the application and stopped when it is destroyed.
 using PollStarter =
-    std::function<shell::Expected<void>(shell::Shell& shell, std::string service_host)>;
+    std::function<shell::Expected<std::jthread>(shell::Shell& shell, std::string service_host)>;
 
 // The same application with the poll thread's starter and the monotonic
 // clock given by the caller (tests).

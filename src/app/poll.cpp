@@ -1,5 +1,8 @@
 #include "app/poll.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -18,23 +21,28 @@ void poll_cycle(shell::Shell& shell, std::string_view service_host) {
   });
 }
 
-void run_poll_loop(shell::Shell& shell, std::string service_host, Sleeper sleep) {
-  sleep(kPollInitialDelay);
-  for (;;) {
+void run_poll_loop(shell::Shell& shell, std::string service_host, const Sleeper& sleep) {
+  if (!sleep(kPollInitialDelay)) return;
+  do {
     poll_cycle(shell, service_host);
-    sleep(kPollPause);
-  }
+  } while (sleep(kPollPause));
 }
 
-shell::Expected<void> start_poll_thread(shell::Shell& shell, std::string service_host) {
+shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_host) {
   try {
-    std::thread([&shell, host = std::move(service_host)] {
-      run_poll_loop(shell, host, [](std::chrono::seconds d) { std::this_thread::sleep_for(d); });
-    }).detach();
+    return std::jthread([&shell, host = std::move(service_host)](std::stop_token stop) {
+      std::mutex mutex;
+      std::condition_variable_any wake;
+      run_poll_loop(shell, host, [&](std::chrono::seconds pause) {
+        std::unique_lock lock(mutex);
+        // Wakes early only for the stop request.
+        wake.wait_for(lock, stop, pause, [] { return false; });
+        return !stop.stop_requested();
+      });
+    });
   } catch (const std::system_error& e) {
     return shell::Error{std::string("could not start the poll thread: ") + e.what()};
   }
-  return {};
 }
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "shell/shell.h"
 
@@ -16,18 +17,21 @@ inline constexpr std::string_view kPollCall = "window.__quilloraPoll && window._
 inline constexpr std::chrono::seconds kPollInitialDelay{5};
 inline constexpr std::chrono::seconds kPollPause{20};
 
-using Sleeper = std::function<void(std::chrono::seconds)>;
+// Waits for the given time; false when the loop is asked to stop instead.
+using Sleeper = std::function<bool(std::chrono::seconds)>;
 
 // One cycle, from the poll thread: reads the main window's address and, when
 // its host is exactly `service_host`, posts to the UI thread a task that
 // evaluates the poll call in the main window. Every failure is dropped.
 void poll_cycle(shell::Shell& shell, std::string_view service_host);
 
-// Sleeps 5 s, then runs a cycle and sleeps 20 s, forever.
-[[noreturn]] void run_poll_loop(shell::Shell& shell, std::string service_host, Sleeper sleep);
+// Sleeps 5 s, then runs a cycle and sleeps 20 s, until a sleep is cut short
+// by a request to stop.
+void run_poll_loop(shell::Shell& shell, std::string service_host, const Sleeper& sleep);
 
-// Starts run_poll_loop on a detached thread with a real sleeper; the error
-// when the thread cannot be started.
-shell::Expected<void> start_poll_thread(shell::Shell& shell, std::string service_host);
+// Starts run_poll_loop on its own thread; destroying (or stopping) the thread
+// ends the loop at once and joins it. The error when it cannot be started.
+// `shell` must outlive the thread.
+shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_host);
 
 }  // namespace quillora

@@ -150,9 +150,15 @@ class TestSingleInstance(E2ETest):
         self.assertEqual(state(), before)
         self.assertEqual(app.labels(), ["conv-12"])
 
-        # Closing the last window ends the program, successfully.
+        # Closing the last window ends the program, successfully and in order:
+        # every owner of the back end is destroyed, the shell last.
         x11.close(conversation)
         self.assertEqual(app.wait_exit(10), 0)
+        teardown = [line.split("teardown: ", 1)[1] for line in app.process.output().splitlines()
+                    if line.startswith("teardown: ")]
+        for owner in ("window main", "window conv-12", "geometry", "test control", "shell"):
+            self.assertIn(owner, teardown)
+        self.assertEqual(teardown[-3:], ["test control", "shell", "complete"])
 
 
 class TestGeometry(E2ETest):

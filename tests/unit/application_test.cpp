@@ -21,15 +21,13 @@ struct Settled {
 struct ApplicationTest : ::testing::Test {
   FakeShell shell;
   std::vector<std::string> polls_started;  // service hosts given to the poll starter
-  shell::Expected<void> poll_error;
   std::chrono::steady_clock::time_point now{5000h};
   std::unique_ptr<shell::AppDelegate> app = make_application(
-      shell,
-      Settings{"https://svc.example", "svc.example", "quillora://app", "/*page script*/"},
+      shell, Settings{"https://svc.example", "svc.example", "quillora://app", "/*page script*/"},
       [this](shell::Shell& s, std::string host) {
         EXPECT_EQ(&s, &shell);
         polls_started.push_back(std::move(host));
-        return poll_error;
+        return shell::Expected<std::jthread>(std::jthread());
       },
       [this] { return now; });
 
@@ -68,10 +66,12 @@ TEST_F(ApplicationTest, SetupFailuresAreReported) {
   EXPECT_TRUE(polls_started.empty());  // no poll without a main window
 
   FakeShell other;
-  poll_error = shell::Error{"no thread"};
   auto second = make_application(
       other, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
-      [this](shell::Shell&, std::string) { return poll_error; }, [this] { return now; });
+      [](shell::Shell&, std::string) {
+        return shell::Expected<std::jthread>(shell::Error{"no thread"});
+      },
+      [this] { return now; });
   const auto poll_failure = second->setup();
   ASSERT_FALSE(poll_failure);
   EXPECT_EQ(poll_failure.error().message, "no thread");
@@ -110,8 +110,7 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
   const Case cases[] = {
       {"set_unread", R"({"count":3})", "main", service, true, "Quillora · 3 por atender", 1},
       {"set_unread", R"({"count":-1})", "main", service, false, "Quillora · 3 por atender", 1},
-      {"set_unread", R"({"count":0})", "main", "quillora://app/index.html", true, "Quillora",
-       1},
+      {"set_unread", R"({"count":0})", "main", "quillora://app/index.html", true, "Quillora", 1},
       {"set_unread", R"({"count":4})", "main", "https://evil.example/admin", false, "Quillora", 1},
       {"Set_unread", R"({"count":4})", "main", service, false, "Quillora", 1},
       {"open_conversation", R"({"id":12,"title":"x","extra":1})", "popup", service, false,

@@ -66,14 +66,13 @@ TEST(PollCycle, TheEvaluationFindsTheMainWindowWhenItRunsOnTheUiThread) {
   EXPECT_TRUE(shell.created.front()->scripts.empty());
 }
 
-struct StopLoop {};
-
 TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   FakeShell shell;
   open_window(shell, "main", "https://app.example.com/admin");
   auto main = shell.created.front();
-  // Each sleep records its length and how many cycles had run; the fifth stops
-  // the loop. Between sleeps the window's state changes as a user would.
+  // Each sleep records its length and how many cycles had run; the fifth is
+  // cut short by a stop request, which ends the loop. Between sleeps the
+  // window's state changes as a user would.
   std::vector<std::pair<long, int>> sleeps;
   const Sleeper sleeper = [&](std::chrono::seconds d) {
     sleeps.emplace_back(static_cast<long>(d.count()), shell.url_queries);
@@ -81,14 +80,24 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();
-    if (sleeps.size() == 5) throw StopLoop{};
+    return sleeps.size() < 5;
   };
-  EXPECT_THROW(run_poll_loop(shell, kServiceHost, sleeper), StopLoop);
+  run_poll_loop(shell, kServiceHost, sleeper);
   EXPECT_EQ(sleeps,
             (std::vector<std::pair<long, int>>{{5, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
   // Polled in cycles 1 and 3; cycle 2 could not read the address, cycle 4 had no main window.
   EXPECT_EQ(main->scripts,
             (std::vector<std::string>{std::string(kPollCall), std::string(kPollCall)}));
+}
+
+TEST(PollThread, StopsDuringItsFirstPauseAndJoinsWhenDestroyed) {
+  FakeShell shell;
+  open_window(shell, "main", "https://app.example.com/admin");
+  auto thread = start_poll_thread(shell, std::string(kServiceHost));
+  ASSERT_TRUE(thread.ok());
+  ASSERT_TRUE(thread.value().joinable());
+  thread.value() = std::jthread();  // stop request, then join: the 5 s pause is cut short
+  EXPECT_EQ(shell.url_queries, 0);
 }
 
 }  // namespace

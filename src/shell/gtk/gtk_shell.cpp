@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/gtk/download_watch.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 
@@ -16,6 +17,7 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
 GtkShell::~GtkShell() {
   g_signal_handlers_disconnect_by_data(context_, this);
   g_object_unref(context_);
+  trace_teardown("shell");
 }
 
 shell::Expected<std::shared_ptr<shell::Window>> GtkShell::create_window(shell::WindowSpec spec) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_context.h"
 #ifdef QUILLORA_TEST_HOOKS
@@ -15,24 +16,39 @@
 namespace quillora::gtk {
 namespace {
 
+// What one run owns. Destroyed in reverse order once the event loop has
+// returned: the delegate first (its poll thread stops and joins), then the
+// shell, which the delegate's rules reach.
 struct Running {
   const shell::RunOptions* options = nullptr;
-  // The shell and the application's delegate are never destroyed: the
-  // detached poll thread may still reach them while the process exits.
-  GtkShell* shell = nullptr;
-  shell::AppDelegate* delegate = nullptr;
+  std::unique_ptr<GtkShell> shell;
+  std::unique_ptr<shell::AppDelegate> delegate;
+#ifdef QUILLORA_TEST_HOOKS
+  std::unique_ptr<TestControl> test_control;
+#endif
   shell::Expected<void> failure;
+
+  ~Running() { shut_down(); }
+  // Idempotent: safe after a failed start and again at the end of run().
+  void shut_down() {
+#ifdef QUILLORA_TEST_HOOKS
+    test_control.reset();
+#endif
+    if (shell) shell->set_delegate(nullptr);
+    delegate.reset();
+    shell.reset();
+  }
 };
 
 shell::Expected<void> start(GtkApplication* app, Running& r) {
   auto context = make_web_context(*r.options);
   if (!context) return context.error();
-  r.shell = new GtkShell(app, context.value(), *r.options);
-  r.delegate = r.options->make_delegate(*r.shell).release();
+  r.shell = std::make_unique<GtkShell>(app, context.value(), *r.options);
+  r.delegate = r.options->make_delegate(*r.shell);
   if (!r.delegate) return shell::Error{"la aplicación no se pudo crear"};
-  r.shell->set_delegate(r.delegate);
+  r.shell->set_delegate(r.delegate.get());
 #ifdef QUILLORA_TEST_HOOKS
-  start_test_control(*r.shell);
+  r.test_control = start_test_control(*r.shell);
 #endif
   return r.delegate->setup();
 }
@@ -91,6 +107,8 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   ui_thread_started();
   const int status = g_application_run(G_APPLICATION(app), 1, argv);
   ui_thread_stopped();
+  r.shut_down();
+  trace_teardown("complete");
   if (!r.failure) return r.failure.error();
   return status;
 }

@@ -11,6 +11,7 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -195,9 +196,16 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
 
 }  // namespace
 
-void start_test_control(GtkShell& shell) {
+TestControl::~TestControl() {
+  g_socket_service_stop(service_);
+  g_socket_listener_close(G_SOCKET_LISTENER(service_));
+  g_object_unref(service_);
+  trace_teardown("test control");
+}
+
+std::unique_ptr<TestControl> start_test_control(GtkShell& shell) {
   const char* path = g_getenv("QUILLORA_TEST_CONTROL");
-  if (!path || !*path) return;
+  if (!path || !*path) return nullptr;
   ::unlink(path);  // a socket left by an earlier run
   GSocketService* service = g_socket_service_new();
   g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path);
@@ -206,10 +214,11 @@ void start_test_control(GtkShell& shell) {
                                      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
     g_printerr("test control: %s\n", error->message);
     g_object_unref(service);
-    return;
+    return nullptr;
   }
   g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &shell);
-  g_socket_service_start(service);  // lives as long as the process
+  g_socket_service_start(service);
+  return std::make_unique<TestControl>(service);
 }
 
 }  // namespace quillora::gtk

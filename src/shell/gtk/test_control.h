@@ -4,10 +4,27 @@
 // path; otherwise does nothing.
 #pragma once
 
+#include <gio/gio.h>
+
+#include <memory>
+
 namespace quillora::gtk {
 
 class GtkShell;
 
-void start_test_control(GtkShell& shell);
+// The listening socket; stops listening when destroyed.
+class TestControl {
+ public:
+  explicit TestControl(GSocketService* service) : service_(service) {}
+  ~TestControl();
+  TestControl(const TestControl&) = delete;
+  TestControl& operator=(const TestControl&) = delete;
+
+ private:
+  GSocketService* service_;
+};
+
+// nullptr when QUILLORA_TEST_CONTROL is unset or the socket cannot be made.
+std::unique_ptr<TestControl> start_test_control(GtkShell& shell);
 
 }  // namespace quillora::gtk

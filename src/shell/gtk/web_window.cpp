@@ -7,6 +7,7 @@
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/window_geometry.h"
 #include "shell/gtk/zoom.h"
 
@@ -79,6 +80,7 @@ WebWindow::~WebWindow() {
   g_object_unref(view);
   g_object_unref(content);
   g_object_unref(window);
+  trace_teardown("window " + spec.label);
 }
 
 std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec spec,

@@ -1,5 +1,7 @@
 #include "shell/gtk/window_geometry.h"
 
+#include "shell/gtk/teardown_trace.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -34,6 +36,7 @@ GeometryKeeper::~GeometryKeeper() {
   g_signal_handlers_disconnect_by_data(window_, this);
   if (timer_) g_source_remove(timer_);
   if (dirty_) save_now();
+  trace_teardown("geometry");
 }
 
 void GeometryKeeper::restore() {
