@@ -6,7 +6,7 @@ import time
 
 from harness import x11
 from harness.base import MAIN_SIZE, MAIN_TITLE, SCREEN, START_PAGE, E2ETest
-from harness.paths import program
+from harness.paths import SLOWDOWN, program
 from harness.service import ORIGIN
 from harness.wait import stays, unchanged, wait_until
 
@@ -117,7 +117,7 @@ class TestSingleInstance(E2ETest):
                 x11.minimize(main)
                 status, seconds, output = app.second_start(args)
                 self.assertEqual(status, 0, output)
-                self.assertLess(seconds, 2.0)
+                self.assertLess(seconds, 2.0 * SLOWDOWN)
                 wait_until(lambda: not x11.is_hidden(main), 5, "the main window to be restored")
                 wait_until(lambda: x11.active_window() == main, 5, "the main window to get focus")
                 self.assertTrue(app.window("main")["focused"])
@@ -145,7 +145,7 @@ class TestSingleInstance(E2ETest):
         before = state()
         status, seconds, output = app.second_start(["--otra"])
         self.assertEqual(status, 0, output)
-        self.assertLess(seconds, 2.0)
+        self.assertLess(seconds, 2.0 * SLOWDOWN)
         unchanged(state, 2, "the running instance")
         self.assertEqual(state(), before)
         self.assertEqual(app.labels(), ["conv-12"])
@@ -251,7 +251,9 @@ class TestConversationWindows(E2ETest):
         app.wait_url("main", lambda u: u == ORIGIN + "/admin/conversations", what="the list in main")
         wait_until(lambda: x11.active_window() == app.xid("main"), 5, "main to come to the front")
         self.assertEqual(app.labels(), ["conv-12", "main"])
-        self.assertEqual(app.title("main"), MAIN_TITLE)
+        # The list's document title never becomes the window's; the poll may
+        # have put the unread count in it meanwhile.
+        self.assertRegex(app.title("main"), r"^Quillora( · \d+ por atender)?$")
 
 
 class TestZoom(E2ETest):

@@ -1,7 +1,9 @@
 #include "shell/gtk/run.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -53,6 +55,24 @@ shell::Expected<void> start(GtkApplication* app, Running& r) {
   return r.delegate->setup();
 }
 
+// Destroys every window of the application; with the last one gone the
+// event loop returns.
+void close_all_windows(GtkApplication* app) {
+  for (GList* w = gtk_application_get_windows(app); w;) {
+    GList* next = w->next;
+    gtk_widget_destroy(GTK_WIDGET(w->data));
+    w = next;
+  }
+}
+
+// SIGTERM (a session logging out) and SIGINT end the program as closing its
+// windows does: geometry saved, everything destroyed in order.
+gboolean on_terminate(gpointer app) {
+  close_all_windows(GTK_APPLICATION(app));
+  g_application_quit(G_APPLICATION(app));
+  return G_SOURCE_CONTINUE;
+}
+
 // The first start runs the setup step; every later start of the program
 // arrives here too, handed over by the single-instance guard.
 int on_command_line(GApplication* app, GApplicationCommandLine*, gpointer data) {
@@ -67,11 +87,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine*, gpointer data) 
   r.failure = start(GTK_APPLICATION(app), r);
   g_application_release(app);
   if (!r.failure) {
-    for (GList* w = gtk_application_get_windows(GTK_APPLICATION(app)); w;) {
-      GList* next = w->next;
-      gtk_widget_destroy(GTK_WIDGET(w->data));
-      w = next;
-    }
+    close_all_windows(GTK_APPLICATION(app));
     g_application_quit(app);
     return 1;
   }
@@ -104,9 +120,12 @@ shell::Expected<int> run(const shell::RunOptions& options) {
 
   char arg0[] = "quillora";
   char* argv[] = {arg0, nullptr};
+  const guint sources[] = {g_unix_signal_add(SIGTERM, on_terminate, app),
+                           g_unix_signal_add(SIGINT, on_terminate, app)};
   ui_thread_started();
   const int status = g_application_run(G_APPLICATION(app), 1, argv);
   ui_thread_stopped();
+  for (const guint source : sources) g_source_remove(source);
   r.shut_down();
   trace_teardown("complete");
   if (!r.failure) return r.failure.error();

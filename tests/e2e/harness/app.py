@@ -12,6 +12,16 @@ from .wait import wait_until
 
 _run_numbers = itertools.count(1)
 
+# A sanitized build checks for leaks at exit, which takes a while.
+SHUTDOWN_GRACE = 15
+_SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+def sanitizer_reports(output):
+    """The sanitizer reports in a program's output, from the first mark on."""
+    starts = [output.find(mark) for mark in _SANITIZER_MARKS if mark in output]
+    return output[min(starts):][:6000] if starts else ""
+
 
 class App:
     def __init__(self, desktop):
@@ -145,7 +155,13 @@ class App:
         return self.process.popen.returncode
 
     def stop(self):
+        """Ends the program as a logging-out session would, then checks that
+        a sanitized build reported nothing over its whole run."""
         if self.control:
             self.control.close()
         if self.process:
+            self.process.terminate(SHUTDOWN_GRACE)
             self.process.stop()
+            reports = sanitizer_reports(self.process.output())
+            if reports:
+                raise AssertionError(f"the sanitizers reported:\n{reports}")

@@ -13,6 +13,11 @@ CERT_KEY = SERVICE_DIR / "certs" / "localhost-key.pem"
 LOG_DIR = Path(os.environ.get("QUILLORA_E2E_LOGS", REPO / "build" / "e2e-logs"))
 
 
+# Time limits of the program's own promptness (a second start returns within
+# 2 s) are multiplied by this; a sanitized build starts several times slower.
+SLOWDOWN = float(os.environ.get("QUILLORA_E2E_SLOWDOWN", "1"))
+
+
 def program():
     """The program under test: $QUILLORA_BIN, or the dev build (at the top of
     its build folder, or where CMake leaves it)."""

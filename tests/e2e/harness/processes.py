@@ -35,6 +35,16 @@ class Process:
         except subprocess.TimeoutExpired:
             return None
 
+    def terminate(self, grace):
+        """Asks the leader alone to end (it ends its own helpers in order);
+        True when it did within `grace` seconds."""
+        if self.running():
+            try:
+                self.popen.send_signal(signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        return self.wait(grace) is not None
+
     def stop(self, grace=3.0):
         """Asks the process group to end, then forces it."""
         if self.running():
