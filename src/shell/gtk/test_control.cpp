@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/web_window.h"
 
@@ -140,6 +141,11 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
   } else if (op == "navigate") {
     w->handle->navigate(request.value("url", ""));
     c->respond({{"ok", true}});
+  } else if (op == "find_bar") {
+    c->respond({{"ok", true},
+                {"open", w->find_bar->is_open()},
+                {"text", w->find_bar->text()},
+                {"status", w->find_bar->status()}});
   } else if (op == "eval") {
     evaluate(c, w->view, request.value("script", ""));
   } else if (op == "command") {
