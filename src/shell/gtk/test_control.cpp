@@ -130,6 +130,16 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     c->respond(describe_windows(*c->shell));
     return;
   }
+  if (op == "spelling") {
+    WebKitWebContext* context = c->shell->context();
+    json languages = json::array();
+    const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
+    for (; loaded && *loaded; ++loaded) languages.push_back(*loaded);
+    c->respond({{"ok", true},
+                {"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE},
+                {"languages", languages}});
+    return;
+  }
   const std::string label = request.value("label", "");
   auto w = c->shell->window_by_label(label);
   if (!w) {

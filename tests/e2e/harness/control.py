@@ -75,5 +75,10 @@ class Control:
         response = self._ok({"op": "find_bar", "label": label})
         return {k: response[k] for k in ("open", "text", "status")}
 
+    def spelling(self):
+        """The web context's spell checking: (enabled, languages in use)."""
+        response = self._ok({"op": "spelling"})
+        return response["enabled"], response["languages"]
+
     def navigate(self, label, url):
         self._ok({"op": "navigate", "label": label, "url": url})
