@@ -96,17 +96,21 @@ class TestFindBar(WindowKeysTest):
     def test_ctrl_f_counts_the_matches_enter_moves_through_them_and_escape_closes(self):
         app, main = self.open()
         app.eval("main", "document.querySelector('main').insertAdjacentHTML('beforeend',"
-                 " '<p>Una zanahoria.</p><p>Otra ZANAHORIA más.</p>'); 1")
+                 " '<p id=\"e2e-first\">Una zanahoria.</p><p id=\"e2e-second\">Otra ZANAHORIA más.</p>'); 1")
+        # The caret in the second paragraph: the count still starts at the top.
+        app.eval("main", "getSelection().collapse(document.getElementById('e2e-second').firstChild, 1); 1")
         x11.key(main, "ctrl+f")
         wait_until(lambda: app.control.find_bar("main")["open"], 5, "the find bar to open")
         x11.type_text(main, "zanahoria")
         self.wait_status(app, "1 de 2")
-        self.assertEqual(app.eval("main", "String(getSelection())").lower(), "zanahoria")
-        for keys, status in (("Return", "2 de 2"), ("Return", "1 de 2"), ("shift+Return", "2 de 2"),
-                             ("shift+Return", "1 de 2")):
+        self.assertEqual(self.selected(app), ["zanahoria", "e2e-first"])
+        for keys, status, paragraph in (("Return", "2 de 2", "e2e-second"), ("Return", "1 de 2", "e2e-first"),
+                                        ("shift+Return", "2 de 2", "e2e-second"),
+                                        ("shift+Return", "1 de 2", "e2e-first")):
             with self.subTest(keys=keys, status=status):
                 x11.key(main, keys)
                 self.wait_status(app, status)
+                self.assertEqual(self.selected(app)[1], paragraph)
 
         x11.key(main, "Escape")
         wait_until(lambda: not app.control.find_bar("main")["open"], 5, "Escape to close the find bar")
@@ -123,6 +127,12 @@ class TestFindBar(WindowKeysTest):
         app.click("main", "main p")
         x11.key(main, "Escape")
         wait_until(lambda: not app.control.find_bar("main")["open"], 5, "Escape in the page to close the bar")
+
+    @staticmethod
+    def selected(app):
+        """The page's selected text, in lower case, and its paragraph's id."""
+        return app.eval("main", "[String(getSelection()).toLowerCase(),"
+                        " getSelection().anchorNode && getSelection().anchorNode.parentNode.id]")
 
     def wait_status(self, app, status):
         wait_until(lambda: app.control.find_bar("main")["status"] == status, 5,

@@ -1,11 +1,14 @@
 #include "shell/gtk/find_bar.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quillora::gtk {
 namespace {
 
 constexpr guint kMaxMatches = 1000;
+// A script world of our own: the page neither sees nor disturbs what runs there.
+constexpr const char* kFindWorld = "quillora-find";
 constexpr auto kFindOptions = static_cast<WebKitFindOptions>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE |
                                                              WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
@@ -20,7 +23,8 @@ GtkWidget* icon_button(const char* icon, const char* tooltip) {
 
 FindBar::FindBar(WebKitWebView* view)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
-      finder_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))) {
+      finder_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
+      cancellable_(g_cancellable_new()) {
   entry_ = GTK_WIDGET(g_object_ref_sink(gtk_search_entry_new()));
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Buscar en la página");
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 28);
@@ -102,6 +106,8 @@ FindBar::FindBar(WebKitWebView* view)
 }
 
 FindBar::~FindBar() {
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
   for (gpointer object : {gpointer(finder_), gpointer(entry_), gpointer(previous_),
                           gpointer(next_), gpointer(bar_)}) {
     g_signal_handlers_disconnect_by_data(object, this);
@@ -142,6 +148,30 @@ void FindBar::search() {
   }
   pending_ = Step::kNew;
   total_ = 0;
+  // WebKit starts at the page's selection and tells how many matches there
+  // are, not which one it selected: with the selection cleared first, the
+  // search starts at the top and its first match is match 1.
+  struct Started {
+    FindBar* bar;
+    guint search;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, "getSelection().removeAllRanges()", -1, kFindWorld, nullptr, cancellable_,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Started> started(static_cast<Started*>(data));
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue) ignored =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // bar gone
+        FindBar* bar = started->bar;
+        if (started->search != bar->searches_) return;  // a newer search follows
+        bar->search_from_top(bar->text());
+      },
+      new Started{this, ++searches_});
+}
+
+void FindBar::search_from_top(const std::string& wanted) {
+  if (wanted.empty()) return;
   webkit_find_controller_search(finder_, wanted.c_str(), kFindOptions, kMaxMatches);
   webkit_find_controller_count_matches(finder_, wanted.c_str(), kFindOptions, kMaxMatches);
 }

@@ -36,6 +36,7 @@ class FindBar {
   enum class Step { kNew, kNext, kPrevious };
 
   void search();
+  void search_from_top(const std::string& wanted);
   void step(Step step);
   void found(guint count);
   void counted(guint count);
@@ -54,6 +55,8 @@ class FindBar {
   Step pending_ = Step::kNew;
   guint index_ = 0;  // 1-based index of the selected match, 0 for none
   guint total_ = 0;  // matches in the page, 0 until counted
+  guint searches_ = 0;  // new searches started: only the latest goes on
+  GCancellable* cancellable_;  // cancelled when the bar goes
 };
 
 }  // namespace quillora::gtk
