@@ -160,8 +160,9 @@ void FindBar::search() {
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Started> started(static_cast<Started*>(data));
         g_autoptr(GError) error = nullptr;
-        g_autoptr(JSCValue) ignored =
+        JSCValue* value =
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        g_clear_object(&value);  // the result does not matter, only that it ran
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // bar gone
         FindBar* bar = started->bar;
         if (started->search != bar->searches_) return;  // a newer search follows
