@@ -56,6 +56,23 @@ class TestReloadAndHistory(WindowKeysTest):
         self.assertEqual(app.eval("main", "location.href"), ADMIN)
         self.assertEqual(app.eval("main", "history.length"), 2)
 
+    def test_a_conversation_window_has_the_keys_too(self):
+        app, _main = self.open()
+        self.assertEqual(app.command("main", "open_conversation", {"id": 12})["ok"], True)
+        page = ORIGIN + "/admin/conversations/12"
+        app.wait_window("conv-12")
+        app.wait_loaded("conv-12", page)
+        conversation = wait_until(lambda: app.xid("conv-12"), 10, "the conversation window")
+        app.eval("conv-12", MARK)
+        self.service.clear_requests()
+        x11.key(conversation, "F5")
+        self.assertEqual(app.wait_eval("conv-12", RELOADED, what="F5 to reload the conversation"), page)
+        self.assertEqual([r["path"] for r in self.service.requests() if r["path"] == "/admin/conversations/12"],
+                         ["/admin/conversations/12"])
+        x11.key(conversation, "ctrl+f")
+        wait_until(lambda: app.control.find_bar("conv-12")["open"], 5, "the conversation's find bar")
+        self.assertFalse(app.control.find_bar("main")["open"])
+
     def test_keys_the_page_handles_stay_with_the_page(self):
         app, main = self.open()
         app.eval("main", """(() => {
