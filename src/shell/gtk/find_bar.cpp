@@ -84,6 +84,7 @@ FindBar::FindBar(WebKitWebView* view)
   // Every way of closing (Escape, the close button, close()) ends here.
   g_signal_connect_swapped(bar_, "notify::search-mode-enabled", G_CALLBACK(+[](FindBar* self) {
                              if (self->is_open()) return;
+                             ++self->searches_;  // a search about to start is dropped
                              webkit_find_controller_search_finish(self->finder_);
                              self->index_ = 0;
                              self->show_status("", false);
@@ -192,6 +193,7 @@ void FindBar::step(Step step) {
 }
 
 void FindBar::found(guint count) {
+  if (!is_open()) return;  // the answer to a search from before closing
   if (count == 0) {
     not_found();
     return;
@@ -218,6 +220,7 @@ void FindBar::found(guint count) {
 }
 
 void FindBar::counted(guint count) {
+  if (!is_open()) return;
   total_ = count;
   if (index_ == 0) return;  // not found yet, or no longer
   index_ = std::min(index_, std::max(total_, 1u));
@@ -233,6 +236,7 @@ void FindBar::show_count() {
 }
 
 void FindBar::not_found() {
+  if (!is_open()) return;
   index_ = 0;
   show_status(text().empty() ? "" : "Sin resultados", !text().empty());
 }
