@@ -10,7 +10,10 @@ std::string unread_title(std::uint32_t count) {
 }
 
 void set_unread(shell::Shell& shell, std::uint32_t count) {
-  if (auto main = shell.find_window(kMainLabel)) main->set_title(unread_title(count));
+  auto main = shell.find_window(kMainLabel);
+  if (!main) return;
+  main->set_title(unread_title(count));
+  shell.set_badge(count);
 }
 
 }  // namespace quillora

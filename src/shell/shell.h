@@ -158,6 +158,8 @@ class Shell {
   virtual std::optional<std::string> url_of(std::string_view label) = 0;
 
   virtual bool notify(std::string_view title, std::string_view body) = 0;
+  // The count on the application's launcher icon (dock, taskbar); 0 hides it.
+  virtual bool set_badge(std::uint32_t count) = 0;
   virtual bool open_external(std::string_view url) = 0;
   virtual std::optional<std::filesystem::path> downloads_dir() = 0;
   virtual std::filesystem::path temp_dir() = 0;

@@ -251,8 +251,8 @@ class TestConversationWindows(E2ETest):
         app.wait_url("main", lambda u: u == ORIGIN + "/admin/conversations", what="the list in main")
         wait_until(lambda: x11.active_window() == app.xid("main"), 5, "main to come to the front")
         self.assertEqual(app.labels(), ["conv-12", "main"])
-        # The list's document title never becomes the window's; the poll may
-        # have put the unread count in it meanwhile.
+        # Main's title stays the unread indicator's (the page's own poll may
+        # have set a count by now), never the list page's document title.
         self.assertRegex(app.title("main"), r"^Quillora( · \d+ por atender)?$")
 
 

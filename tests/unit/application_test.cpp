@@ -132,6 +132,8 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
   }
   EXPECT_EQ(shell.fake("conv-12")->title, "Ana · Quillora");
   EXPECT_EQ(shell.fake("conv-13")->title, "Conversación · Quillora");
+  // Only the accepted counts reach the launcher badge.
+  EXPECT_EQ(shell.badges, (std::vector<std::uint32_t>{3, 0}));
 }
 
 TEST_F(ApplicationTest, FailedConversationWindowIsReportedToThePage) {

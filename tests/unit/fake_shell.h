@@ -1,7 +1,7 @@
 // A recording window shell for unit tests: it keeps every call the rules
 // make (windows created, titles set, scripts evaluated, notifications,
-// addresses handed out, tasks posted) and lets a test set focus, positions,
-// scale factors, addresses and failures.
+// launcher badges, addresses handed out, tasks posted) and lets a test set
+// focus, positions, scale factors, addresses and failures.
 #pragma once
 
 #include <deque>
@@ -70,12 +70,14 @@ class FakeShell : public shell::Shell {
   std::vector<std::shared_ptr<FakeWindow>> created;
   std::deque<std::function<void()>> posted;  // tasks waiting for run_posted()
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
+  std::vector<std::uint32_t> badges;  // launcher badge counts, in order
   std::vector<std::string> opened_externally;
   std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/user/Downloads");
   std::filesystem::path temp = "/tmp";
   std::optional<std::string> fail_create;  // create_window fails with this message
   bool fail_post = false;
   bool fail_notify = false;
+  bool fail_badge = false;
   bool fail_open_external = false;
   int url_queries = 0;
 
@@ -111,6 +113,11 @@ class FakeShell : public shell::Shell {
   bool notify(std::string_view title, std::string_view body) override {
     if (fail_notify) return false;
     notifications.emplace_back(std::string(title), std::string(body));
+    return true;
+  }
+  bool set_badge(std::uint32_t count) override {
+    if (fail_badge) return false;
+    badges.push_back(count);
     return true;
   }
   bool open_external(std::string_view url) override {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
@@ -130,6 +131,16 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     c->respond(describe_windows(*c->shell));
     return;
   }
+  if (op == "spelling") {
+    WebKitWebContext* context = c->shell->context();
+    json languages = json::array();
+    const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
+    for (; loaded && *loaded; ++loaded) languages.push_back(*loaded);
+    c->respond({{"ok", true},
+                {"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE},
+                {"languages", languages}});
+    return;
+  }
   const std::string label = request.value("label", "");
   auto w = c->shell->window_by_label(label);
   if (!w) {
@@ -141,6 +152,11 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
   } else if (op == "navigate") {
     w->handle->navigate(request.value("url", ""));
     c->respond({{"ok", true}});
+  } else if (op == "find_bar") {
+    c->respond({{"ok", true},
+                {"open", w->find_bar->is_open()},
+                {"text", w->find_bar->text()},
+                {"status", w->find_bar->status()}});
   } else if (op == "eval") {
     evaluate(c, w->view, request.value("script", ""));
   } else if (op == "command") {

@@ -5,10 +5,12 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/window_geometry.h"
+#include "shell/gtk/window_keys.h"
 #include "shell/gtk/zoom.h"
 
 namespace quillora::gtk {
@@ -74,6 +76,8 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 WebWindow::~WebWindow() {
   geometry.reset();
+  keys.reset();
+  find_bar.reset();
   g_signal_handlers_disconnect_by_data(view, this);
   g_signal_handlers_disconnect_by_data(content, this);
   g_signal_handlers_disconnect_by_data(window, this);
@@ -115,7 +119,9 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
     hints.min_height = w->spec.min_inner_size.height;
     gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  w->find_bar = std::make_unique<FindBar>(w->view);  // holds the view below its bar
+  gtk_container_add(GTK_CONTAINER(w->window), w->find_bar->widget());
+  w->keys = std::make_unique<WindowKeys>(w->window, w->view, *w->find_bar);
   if (w->spec.center) center_on_primary_monitor(w->window, w->spec.inner_size);
   if (w->spec.remember_geometry) w->geometry = keep_geometry(w->window, shell.options().app_id);
 

@@ -15,6 +15,8 @@ namespace quillora::gtk {
 
 class GtkShell;
 class GeometryKeeper;
+class FindBar;
+class WindowKeys;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -29,6 +31,8 @@ struct WebWindow {
   // signal that follows for the same address opens the pop-up unasked.
   std::optional<std::string> allowed_new_window;
   std::unique_ptr<GeometryKeeper> geometry;
+  std::unique_ptr<FindBar> find_bar;
+  std::unique_ptr<WindowKeys> keys;
   std::shared_ptr<shell::Window> handle;
 
   ~WebWindow();

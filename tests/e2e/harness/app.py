@@ -29,13 +29,16 @@ class App:
         self.process = None
         self.control = None
 
-    def start(self, wait_for_main=True):
+    def start(self, wait_for_main=True, extra_env=None, wrapper=()):
+        """Starts the program; `extra_env` adds to its environment and
+        `wrapper` is a command line that execs the program (its last
+        argument), e.g. to run it in a namespace of its own."""
         if not program().exists():
             raise AssertionError(f"program not built: {program()} (run scripts/build)")
         number = next(_run_numbers)
         socket_path = self.desktop.root / f"control-{number}.sock"
-        env = dict(self.desktop.env, QUILLORA_TEST_CONTROL=str(socket_path))
-        self.process = self.desktop.spawn(f"quillora-{number}", [str(program())], env=env)
+        env = dict(self.desktop.env, QUILLORA_TEST_CONTROL=str(socket_path), **(extra_env or {}))
+        self.process = self.desktop.spawn(f"quillora-{number}", [*wrapper, str(program())], env=env)
         self.control = Control(socket_path)
         try:
             self.control.connect(timeout=20)

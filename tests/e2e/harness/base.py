@@ -40,10 +40,10 @@ class E2ETest(unittest.TestCase):
         self.addCleanup(servers.stop)
         return servers
 
-    def start_app(self, wait_for_main=True):
+    def start_app(self, wait_for_main=True, **options):
         app = App(self.desktop)
         self.addCleanup(app.stop)
-        return app.start(wait_for_main=wait_for_main)
+        return app.start(wait_for_main=wait_for_main, **options)
 
     def start_app_on_service(self):
         """The program started with the service up, its main window on /admin."""

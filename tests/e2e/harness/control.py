@@ -70,5 +70,15 @@ class Control:
         """The reply of a command sent as the window's top-level page would."""
         return self.request({"op": "command", "label": label, "name": name, "args": args})
 
+    def find_bar(self, label):
+        """The window's find bar: {"open": bool, "text": str, "status": str}."""
+        response = self._ok({"op": "find_bar", "label": label})
+        return {k: response[k] for k in ("open", "text", "status")}
+
+    def spelling(self):
+        """The web context's spell checking: (enabled, languages in use)."""
+        response = self._ok({"op": "spelling"})
+        return response["enabled"], response["languages"]
+
     def navigate(self, label, url):
         self._ok({"op": "navigate", "label": label, "url": url})

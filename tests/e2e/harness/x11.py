@@ -175,3 +175,16 @@ def key(xid, keys):
     """Types a key combination (e.g. "ctrl+plus") into the window."""
     activate(xid)
     _xdotool("key", "--clearmodifiers", keys)
+
+
+def type_text(xid, text):
+    """Types `text` into the window's focused widget, key by key."""
+    activate(xid)
+    _xdotool("type", "--clearmodifiers", "--delay", "40", text)
+
+
+def transient_for(xid):
+    """The window that `xid` is a dialog of (WM_TRANSIENT_FOR), or None."""
+    out = _prop(xid, "WM_TRANSIENT_FOR") or ""
+    match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+    return int(match.group(1), 16) if match else None

@@ -1,0 +1,35 @@
+// The keys of a shell window that people know from a browser: F5 and Ctrl+R
+// reload (with Shift, or Ctrl+F5, past the cache), Alt+Left and Alt+Right go
+// back and forward, Ctrl+F opens the find bar, Ctrl+P prints the page, and
+// Escape closes the find bar. Keys that the page or the find bar handle stay
+// theirs, except Alt+Left and Alt+Right, which WebKit's keyboard scrolling
+// would otherwise always take.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace quillora::gtk {
+
+class FindBar;
+
+class WindowKeys {
+ public:
+  // `find` must outlive this object.
+  WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find);
+  ~WindowKeys();
+  WindowKeys(const WindowKeys&) = delete;
+  WindowKeys& operator=(const WindowKeys&) = delete;
+
+ private:
+  // True when the key was one of ours; `before_page` tells which of the two
+  // handlers asks (see the constructor).
+  bool handle(const GdkEventKey& event, bool before_page);
+  void print();
+
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  FindBar& find_;
+};
+
+}  // namespace quillora::gtk
