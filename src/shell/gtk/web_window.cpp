@@ -7,6 +7,7 @@
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/window_geometry.h"
 #include "shell/gtk/zoom.h"
 
@@ -73,6 +74,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 WebWindow::~WebWindow() {
   geometry.reset();
+  recovery.reset();
   g_signal_handlers_disconnect_by_data(view, this);
   g_signal_handlers_disconnect_by_data(content, this);
   g_signal_handlers_disconnect_by_data(window, this);
@@ -113,7 +115,11 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
     hints.min_height = w->spec.min_inner_size.height;
     gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  // The view fills the window; the box leaves room for a notice above it.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(w->view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(w->window), box);
+  w->recovery = std::make_unique<WebProcessRecovery>(w->view, GTK_BOX(box), content_url);
   if (w->spec.center) center_on_primary_monitor(w->window, w->spec.inner_size);
   if (w->spec.remember_geometry) w->geometry = keep_geometry(w->window, shell.options().app_id);
 

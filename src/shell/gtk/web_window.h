@@ -15,6 +15,7 @@ namespace quillora::gtk {
 
 class GtkShell;
 class GeometryKeeper;
+class WebProcessRecovery;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -29,6 +30,7 @@ struct WebWindow {
   // signal that follows for the same address opens the pop-up unasked.
   std::optional<std::string> allowed_new_window;
   std::unique_ptr<GeometryKeeper> geometry;
+  std::unique_ptr<WebProcessRecovery> recovery;
   std::shared_ptr<shell::Window> handle;
 
   ~WebWindow();
