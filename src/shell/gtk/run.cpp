@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/profile_lock.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_context.h"
 #ifdef QUILLORA_TEST_HOOKS
@@ -21,10 +22,15 @@ struct Running {
   // detached poll thread may still reach them while the process exits.
   GtkShell* shell = nullptr;
   shell::AppDelegate* delegate = nullptr;
+  std::unique_ptr<ProfileLock> profile_lock;
   shell::Expected<void> failure;
 };
 
 shell::Expected<void> start(GtkApplication* app, Running& r) {
+  g_autofree char* profile = g_build_filename(g_get_user_data_dir(), r.options->app_id.c_str(), nullptr);
+  auto lock = lock_profile(profile);
+  if (!lock) return lock.error();
+  r.profile_lock = std::move(lock.value());
   auto context = make_web_context(*r.options);
   if (!context) return context.error();
   r.shell = new GtkShell(app, context.value(), *r.options);
