@@ -43,3 +43,25 @@ install(FILES ${_data_out}/${_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/a
 install(FILES ${_data_out}/${_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${QUILLORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${_id}.svg)
+
+# The manual page and the documents a Debian package carries, compressed as
+# Debian wants them (gzip -9, no name or time stamp, so builds repeat).
+set(QUILLORA_PACKAGE_MAINTAINER "Quillora <desktop@${QUILLORA_SERVICE_HOST}>"
+    CACHE STRING "maintainer named in the package and its changelog")
+configure_file(${CMAKE_SOURCE_DIR}/data/quillora.1.in ${_data_out}/quillora.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${_data_out}/changelog @ONLY)
+find_program(QUILLORA_GZIP gzip REQUIRED)
+set(_gzipped "")
+foreach(_doc quillora.1 changelog)
+  add_custom_command(
+    OUTPUT ${_data_out}/${_doc}.gz
+    COMMAND ${QUILLORA_GZIP} -9n -c ${_data_out}/${_doc} > ${_data_out}/${_doc}.gz
+    DEPENDS ${_data_out}/${_doc}
+    COMMENT "Compressing ${_doc}")
+  list(APPEND _gzipped ${_data_out}/${_doc}.gz)
+endforeach()
+add_custom_target(quillora_docs ALL DEPENDS ${_gzipped})
+add_dependencies(quillora quillora_docs)
+install(FILES ${_data_out}/quillora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_data_out}/changelog.gz ${CMAKE_SOURCE_DIR}/data/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
