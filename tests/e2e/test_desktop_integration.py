@@ -2,7 +2,8 @@
 installed program's window icon, and native notifications on both desktop
 paths (org.freedesktop.Notifications, and org.gtk.Notifications, which
 drops the notifications of an application without an installed desktop
-entry), whose click brings the main window forward with its banner."""
+entry, so that an uninstalled program keeps to the other path), whose click
+brings the main window forward with its banner."""
 
 import re
 import struct
@@ -104,13 +105,22 @@ class TestInstalledProgram(DesktopTest):
 
 
 class TestNotificationClicks(DesktopTest):
-    def test_freedesktop_notification_click_brings_main_forward_with_the_banner(self):
-        app = self.start_on_links()
+    def click_freedesktop_notification(self, app):
         self.announce_in_background(app)
         shown = wait_until(self.desktop.notifications.all, 5, "the notification")
-        self.assertEqual((shown[-1].summary, shown[-1].body), (TITLE, ANNOUNCEMENT["text"]))
+        self.assertEqual([(n.summary, n.body) for n in shown], [(TITLE, ANNOUNCEMENT["text"])])
         subprocess.run(["dunstctl", "action", "0"], env=self.desktop.env, check=True, timeout=10)
         self.assert_brought_forward_with_banner(app)
+
+    def test_freedesktop_notification_click_brings_main_forward_with_the_banner(self):
+        self.click_freedesktop_notification(self.start_on_links())
+
+    def test_uninstalled_program_under_gtk_notifications_uses_the_freedesktop_path(self):
+        # org.gtk.Notifications would drop the notifications of a program
+        # without an installed desktop entry: it is not even asked.
+        gtk_notifications = GtkNotificationServer(self.desktop, self.desktop.env)
+        self.click_freedesktop_notification(self.start_on_links())
+        self.assertEqual(gtk_notifications.events(), [{"owned": "org.gtk.Notifications"}])
 
     def test_gtk_notification_with_installed_entry_arrives_and_its_click_brings_main_forward(self):
         root, app_id = self.install()
