@@ -14,11 +14,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLORA_SERVICE_ORIGIN}")
+# CPack puts the summary first and indents these lines under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "bandeja de mensajes de candidatos en el escritorio
- Quillora muestra la bandeja de administración del servicio en ventanas
- del escritorio: una ventana por conversación, la revisión de la bandeja
- cada 20 segundos con avisos del escritorio y el número de conversaciones
- por atender en el título de la ventana principal.")
-# The icon theme and the menus are refreshed by the desktop's own triggers.
+    "Quillora muestra la bandeja de administración del servicio en ventanas
+del escritorio: una ventana por conversación, la revisión de la bandeja
+cada 20 segundos con avisos del escritorio y el número de conversaciones
+por atender en el título de la ventana principal.")
 include(CPack)
