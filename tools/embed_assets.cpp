@@ -146,7 +146,9 @@ std::string generate(std::string_view origin, const fs::path& ui_dir, const fs::
   int index = 0;
   for (const auto& file : sorted_files(ui_dir, true, "")) {
     std::string data = read_file(file);
-    const std::string path = "/" + fs::relative(file, ui_dir).generic_string();
+    // Appended, not "/" + string: GCC 12 warns falsely (-Wrestrict) on that at -O2.
+    std::string path = "/";
+    path += fs::relative(file, ui_dir).generic_string();
     const std::string ext = file.extension().string();
     if (ext == ".js") {
       replace_all(data, kOriginToken, origin);

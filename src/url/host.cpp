@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "url/code_points.h"
 #include "url/ip_address.h"
@@ -147,7 +148,11 @@ std::optional<ParsedHost> parse_host(std::u32string_view input, bool is_opaque) 
     if (input.size() < 2 || input.back() != U']') return std::nullopt;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    return ParsedHost{HostKind::kIPv6, "[" + serialize_ipv6(*address) + "]"};
+    // Appended, not "[" + string: GCC 12 warns falsely (-Wrestrict) on that at -O2.
+    std::string text = "[";
+    text += serialize_ipv6(*address);
+    text += ']';
+    return ParsedHost{HostKind::kIPv6, std::move(text)};
   }
   if (is_opaque) return parse_opaque_host(input);
 

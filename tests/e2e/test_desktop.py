@@ -5,6 +5,7 @@ import subprocess
 
 from harness import x11
 from harness.base import E2ETest
+from harness.gtk_notifications import GtkNotificationServer
 from harness.wait import wait_until
 
 
@@ -35,3 +36,21 @@ class TestDesktop(E2ETest):
         self.assertFalse(x11.is_hidden(xid))
         x11.close(xid)
         self.assertIsNotNone(other.wait(5), "the close request did not end the other program")
+
+    def test_gtk_notifications_stand_in_refuses_an_application_without_desktop_entry(self):
+        (self.desktop.data / "applications" / "org.example.Instalada.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Instalada\nExec=true\n", encoding="utf-8")
+        server = GtkNotificationServer(self.desktop, self.desktop.env)
+        for app_id, accepted in (("org.example.Instalada", True), ("org.example.Ausente", False)):
+            with self.subTest(app_id=app_id):
+                done = subprocess.run(
+                    ["gdbus", "call", "--session", "--dest", "org.gtk.Notifications",
+                     "--object-path", "/org/gtk/Notifications",
+                     "--method", "org.gtk.Notifications.AddNotification", app_id, "n1",
+                     "{'title': <'Nuevo mensaje de Ana'>, 'body': <'Hola'>}"],
+                    capture_output=True, text=True, env=self.desktop.env, timeout=10)
+                self.assertEqual(done.returncode == 0, accepted, done.stderr)
+        self.assertEqual([(n.app_id, n.title, n.body) for n in server.shown()],
+                         [("org.example.Instalada", "Nuevo mensaje de Ana", "Hola")])
+        self.assertEqual(server.refused(), ["org.example.Ausente"])
+

@@ -5,16 +5,13 @@
 #include <string>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/notification_sender.h"
 
 namespace quillora::gtk {
 
 bool GtkShell::notify(std::string_view title, std::string_view body) {
   if (!g_application_get_is_registered(G_APPLICATION(app_))) return false;
-  g_autoptr(GNotification) notification = g_notification_new(std::string(title).c_str());
-  g_notification_set_body(notification, std::string(body).c_str());
-  // No id: every notification is its own and none replaces another.
-  g_application_send_notification(G_APPLICATION(app_), nullptr, notification);
-  return true;
+  return notifications_->send(title, body);
 }
 
 bool GtkShell::open_external(std::string_view url) {

@@ -4,13 +4,17 @@
 
 #include "shell/gtk/download_watch.h"
 #include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/notification_sender.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
 
 GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::RunOptions& options)
-    : app_(app), context_(context), options_(options) {
+    : app_(app),
+      context_(context),
+      options_(options),
+      notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)) {
   watch_downloads(*this);
 }
 

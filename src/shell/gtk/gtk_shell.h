@@ -16,6 +16,7 @@
 namespace quillora::gtk {
 
 struct WebWindow;
+class NotificationSender;
 
 class GtkShell final : public shell::Shell {
  public:
@@ -60,6 +61,7 @@ class GtkShell final : public shell::Shell {
   shell::AppDelegate* delegate_ = nullptr;
   std::vector<std::shared_ptr<WebWindow>> windows_;
   std::vector<GtkWindow*> popups_;
+  std::unique_ptr<NotificationSender> notifications_;
 };
 
 }  // namespace quillora::gtk

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/notification_click.h"
+#include "shell/gtk/profile_lock.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_context.h"
@@ -23,6 +25,7 @@ namespace {
 // shell, which the delegate's rules reach.
 struct Running {
   const shell::RunOptions* options = nullptr;
+  std::unique_ptr<ProfileLock> profile_lock;  // released last: no other copy runs before
   std::unique_ptr<GtkShell> shell;
   std::unique_ptr<shell::AppDelegate> delegate;
 #ifdef QUILLORA_TEST_HOOKS
@@ -43,6 +46,11 @@ struct Running {
 };
 
 shell::Expected<void> start(GtkApplication* app, Running& r) {
+  g_autofree char* profile =
+      g_build_filename(g_get_user_data_dir(), r.options->app_id.c_str(), nullptr);
+  auto lock = lock_profile(profile);
+  if (!lock) return lock.error();
+  r.profile_lock = std::move(lock.value());
   auto context = make_web_context(*r.options);
   if (!context) return context.error();
   r.shell = std::make_unique<GtkShell>(app, context.value(), *r.options);
@@ -105,14 +113,25 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   Running r;
   r.options = &options;
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &r);
-  // A click on one of our notifications activates the application; the
-  // program does nothing for it (the main window's focus event is what
-  // counts), but answering keeps GLib from complaining.
-  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*) {}), nullptr);
+  // The application is activated by a click on one of its notifications (or
+  // by a desktop launcher while it runs): as for a later start, the running
+  // instance comes to the front.
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     auto& running = *static_cast<Running*>(data);
+                     if (running.delegate) running.delegate->second_instance();
+                   }),
+                   &r);
+  NotificationClick notification_click(G_APPLICATION(app));
+
+  // The window class comes from the program's name (StartupWMClass of the
+  // desktop entry).
+  g_set_prgname("quillora");
 
   // Before registering: registering the primary instance initialises GTK,
   // which would end the process on its own without a display.
   if (!gtk_init_check(nullptr, nullptr)) return shell::Error{"no se pudo abrir la pantalla"};
+  // The icon is installed under the application identifier.
+  gtk_window_set_default_icon_name(options.app_id.c_str());
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     return shell::Error{std::string("no se pudo registrar la aplicación: ") + error->message};

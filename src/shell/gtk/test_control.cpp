@@ -13,6 +13,7 @@
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -61,6 +62,17 @@ json describe_windows(GtkShell& shell) {
       entry["y"] = p->y;
     }
     if (auto xid = xid_of(w->window)) entry["xid"] = *xid;
+    if (auto notice = w->recovery ? w->recovery->notice() : std::nullopt) {
+      // The notice's text and where its reload button is, in window pixels.
+      GtkWidget* button = w->recovery->reload_button();
+      GtkAllocation size;
+      gtk_widget_get_allocation(button, &size);
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(button, GTK_WIDGET(w->window), size.width / 2,
+                                       size.height / 2, &x, &y);
+      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+      entry["notice"] = {{"text", *notice}, {"button", {x * scale, y * scale}}};
+    }
     windows.push_back(entry);
   }
   json popups = json::array();

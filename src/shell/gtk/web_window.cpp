@@ -9,6 +9,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/window_geometry.h"
 #include "shell/gtk/window_keys.h"
 #include "shell/gtk/zoom.h"
@@ -78,6 +79,7 @@ WebWindow::~WebWindow() {
   geometry.reset();
   keys.reset();
   find_bar.reset();
+  recovery.reset();
   g_signal_handlers_disconnect_by_data(view, this);
   g_signal_handlers_disconnect_by_data(content, this);
   g_signal_handlers_disconnect_by_data(window, this);
@@ -120,7 +122,12 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
     gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   w->find_bar = std::make_unique<FindBar>(w->view);  // holds the view below its bar
-  gtk_container_add(GTK_CONTAINER(w->window), w->find_bar->widget());
+  // The page (with its find bar) fills the window; the box leaves room for a
+  // notice above it.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), w->find_bar->widget(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(w->window), box);
+  w->recovery = std::make_unique<WebProcessRecovery>(w->view, GTK_BOX(box), content_url);
   w->keys = std::make_unique<WindowKeys>(w->window, w->view, *w->find_bar);
   if (w->spec.center) center_on_primary_monitor(w->window, w->spec.inner_size);
   if (w->spec.remember_geometry) w->geometry = keep_geometry(w->window, shell.options().app_id);

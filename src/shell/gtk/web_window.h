@@ -17,6 +17,7 @@ class GtkShell;
 class GeometryKeeper;
 class FindBar;
 class WindowKeys;
+class WebProcessRecovery;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -33,6 +34,7 @@ struct WebWindow {
   std::unique_ptr<GeometryKeeper> geometry;
   std::unique_ptr<FindBar> find_bar;
   std::unique_ptr<WindowKeys> keys;
+  std::unique_ptr<WebProcessRecovery> recovery;
   std::shared_ptr<shell::Window> handle;
 
   ~WebWindow();

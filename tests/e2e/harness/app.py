@@ -24,21 +24,24 @@ def sanitizer_reports(output):
 
 
 class App:
-    def __init__(self, desktop):
+    def __init__(self, desktop, path=None, env=None):
         self.desktop = desktop
         self.process = None
         self.control = None
+        # Another copy of the program (an installed one) and environment changes.
+        self.path = path or program()
+        self.env = dict(desktop.env, **(env or {}))
 
     def start(self, wait_for_main=True, extra_env=None, wrapper=()):
         """Starts the program; `extra_env` adds to its environment and
         `wrapper` is a command line that execs the program (its last
         argument), e.g. to run it in a namespace of its own."""
-        if not program().exists():
-            raise AssertionError(f"program not built: {program()} (run scripts/build)")
+        if not self.path.exists():
+            raise AssertionError(f"program not built: {self.path} (run scripts/build)")
         number = next(_run_numbers)
         socket_path = self.desktop.root / f"control-{number}.sock"
-        env = dict(self.desktop.env, QUILLORA_TEST_CONTROL=str(socket_path), **(extra_env or {}))
-        self.process = self.desktop.spawn(f"quillora-{number}", [*wrapper, str(program())], env=env)
+        env = dict(self.env, QUILLORA_TEST_CONTROL=str(socket_path), **(extra_env or {}))
+        self.process = self.desktop.spawn(f"quillora-{number}", [*wrapper, str(self.path)], env=env)
         self.control = Control(socket_path)
         try:
             self.control.connect(timeout=20)
@@ -144,7 +147,7 @@ class App:
     def second_start(self, args=(), timeout=10):
         """Starts the program again; returns (exit status, seconds, output)."""
         started = time.monotonic()
-        done = subprocess.run([str(program()), *args], env=self.desktop.env,
+        done = subprocess.run([str(self.path), *args], env=self.env,
                               capture_output=True, timeout=timeout)
         elapsed = time.monotonic() - started
         return done.returncode, elapsed, (done.stdout + done.stderr).decode(errors="replace")

@@ -40,8 +40,8 @@ class E2ETest(unittest.TestCase):
         self.addCleanup(servers.stop)
         return servers
 
-    def start_app(self, wait_for_main=True, **options):
-        app = App(self.desktop)
+    def start_app(self, wait_for_main=True, path=None, env=None, **options):
+        app = App(self.desktop, path=path, env=env)
         self.addCleanup(app.stop)
         return app.start(wait_for_main=wait_for_main, **options)
 
