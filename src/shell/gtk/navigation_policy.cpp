@@ -38,9 +38,9 @@ bool ask_new_window(WebWindow& w, const std::string& uri, bool user_gesture) {
 
 // WebKit does not say which frame a navigation belongs to. A navigation
 // answered outside is therefore let go on and remembered: the top frame's
-// shows itself by the view's own load events (its start or redirect for a web
-// address, its failure for an address WebKit cannot show) and is then stopped
-// and handed over; a frame's never does and goes nowhere.
+// shows itself by the view's own signals (the failure of an address WebKit
+// cannot show, the response or failure of a web address) and is then
+// refused and handed over; a frame's never does and goes nowhere.
 void remember_outside(WebWindow& w, std::string uri, bool user_gesture) {
   const gint64 now = g_get_monotonic_time();
   std::erase_if(w.outside_navigations,
@@ -59,6 +59,10 @@ std::optional<WebWindow::OutsideNavigation> take_outside(WebWindow& w, const cha
   auto taken = *found;
   w.outside_navigations.erase(std::next(found).base());
   return taken;
+}
+
+bool is_web_address(const std::string& uri) {
+  return g_str_has_prefix(uri.c_str(), "http:") || g_str_has_prefix(uri.c_str(), "https:");
 }
 
 void hand_over(WebWindow& w, const WebWindow::OutsideNavigation& n) {
@@ -107,6 +111,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       webkit_policy_decision_use(decision);
       break;
     case shell::NavigationAnswer::kOutside:
+      if (gesture && is_web_address(uri)) {
+        // A click on a web link: loading it to learn its frame would start
+        // a new web process and lose the page; it goes out now, as the
+        // user asked (WebKit cannot tell a click in a frame from one in the
+        // page).
+        webkit_policy_decision_ignore(decision);
+        hand_over(*w, {uri, gesture, 0});
+        break;
+      }
       remember_outside(*w, uri, gesture);
       webkit_policy_decision_use(decision);
       break;
@@ -115,16 +128,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       break;
   }
   return TRUE;
-}
-
-// The top frame starts (or is redirected to) a web address answered outside.
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
-  auto* w = static_cast<WebWindow*>(data);
-  if (const auto outside = take_outside(*w, webkit_web_view_get_uri(view))) {
-    webkit_web_view_stop_loading(view);  // the current page stays
-    hand_over(*w, *outside);
-  }
 }
 
 // window.open() and allowed new-window actions.
@@ -152,6 +155,11 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     if (const auto outside = take_outside(*w, failing_uri)) hand_over(*w, *outside);
     return TRUE;
   }
+  // A web address answered outside that the top frame could not reach.
+  if (const auto outside = take_outside(*w, failing_uri)) {
+    hand_over(*w, *outside);
+    return TRUE;
+  }
   if (error->domain == WEBKIT_POLICY_ERROR)
     return error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
@@ -162,7 +170,6 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 void attach_navigation_policy(WebWindow& w) {
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
-  g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
   g_signal_connect(w.view, "load-failed", G_CALLBACK(on_load_failed), &w);
 }
 
