@@ -143,13 +143,18 @@ void arm_bridge(WebWindow& w) {
 }
 
 void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply) {
+  deliver_command(w, std::move(name), std::move(args_json), std::move(reply), w.document_address);
+}
+
+void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply,
+                     std::string page_url) {
   auto* delegate = w.shell->delegate();
   if (!delegate) {
     reply.reject("la aplicación no está lista");
     return;
   }
   shell::CommandCall call{std::move(name), std::move(args_json), w.spec.label,
-                          w.document_address};
+                          std::move(page_url)};
   // Keep the window alive while the handler runs; it may close windows.
   auto keep = w.shell->window_by_view(w.view);
   delegate->command(call, std::move(reply));

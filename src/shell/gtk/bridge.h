@@ -35,5 +35,8 @@ void arm_bridge(WebWindow& window);
 // sent it (used by the test control socket); `reply` is settled exactly once.
 void deliver_command(WebWindow& window, std::string name, std::string args_json,
                      shell::Reply reply);
+// The same as sent by the page at `page_url`.
+void deliver_command(WebWindow& window, std::string name, std::string args_json,
+                     shell::Reply reply, std::string page_url);
 
 }  // namespace quillora::gtk

@@ -150,13 +150,16 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     evaluate(c, w->view, request.value("script", ""));
   } else if (op == "command") {
     json args = request.contains("args") ? request["args"] : json::object();
+    // As the window's page would send it: the document committed last, or
+    // the page on its way when none has committed yet.
     deliver_command(
         *w, request.value("name", ""), args.dump(),
         shell::Reply{
             [c](std::string_view value) {
               c->respond({{"ok", true}, {"result", parse_or_text(std::string(value).c_str())}});
             },
-            [c](std::string_view message) { c->respond(failure(std::string(message))); }});
+            [c](std::string_view message) { c->respond(failure(std::string(message))); }},
+        w->document_address.empty() ? view_uri(*w) : w->document_address);
   } else {
     c->respond(failure("unknown op " + op));
   }
