@@ -1,12 +1,14 @@
 # Validates the build-time settings and writes them into a generated header.
-if(NOT QUILLORA_SERVICE_ORIGIN MATCHES "^https?://([a-z0-9.-]+)(:([0-9]+))?$")
-  message(FATAL_ERROR "QUILLORA_SERVICE_ORIGIN must be an origin such as https://host[:port], got '${QUILLORA_SERVICE_ORIGIN}'")
+# What cannot give a program that starts is refused here, not at run time.
+include(${CMAKE_CURRENT_LIST_DIR}/service_settings.cmake)
+quillora_service_origin("${QUILLORA_SERVICE_ORIGIN}" "${CMAKE_BUILD_TYPE}"
+                        _origin QUILLORA_SERVICE_HOST _error)
+if(_error)
+  message(FATAL_ERROR "${_error}")
 endif()
-set(QUILLORA_SERVICE_HOST "${CMAKE_MATCH_1}")
+# The normalised origin stands for the cached setting from here on.
+set(QUILLORA_SERVICE_ORIGIN "${_origin}")
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  if(NOT QUILLORA_SERVICE_ORIGIN MATCHES "^https://")
-    message(FATAL_ERROR "a release build needs an https service origin")
-  endif()
   if(QUILLORA_DEV_TRUST_CERT)
     message(FATAL_ERROR "a release build trusts only the system's certificate store; unset QUILLORA_DEV_TRUST_CERT")
   endif()
@@ -18,11 +20,11 @@ endif()
 if(QUILLORA_APP_ID)
   set(QUILLORA_APP_ID_RESOLVED "${QUILLORA_APP_ID}")
 else()
-  # Reverse the host's labels and add "desktop": app.example.com -> com.example.app.desktop
-  string(REPLACE "." ";" _labels "${QUILLORA_SERVICE_HOST}")
-  list(REVERSE _labels)
-  list(APPEND _labels desktop)
-  list(JOIN _labels "." QUILLORA_APP_ID_RESOLVED)
+  quillora_app_id_from_host("${QUILLORA_SERVICE_HOST}" QUILLORA_APP_ID_RESOLVED)
+endif()
+quillora_app_id_error("${QUILLORA_APP_ID_RESOLVED}" _error)
+if(_error)
+  message(FATAL_ERROR "${_error}")
 endif()
 
 set(QUILLORA_TRUST_CERT_PEM "")

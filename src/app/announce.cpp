@@ -14,7 +14,9 @@ std::string banner_script(std::uint64_t id, std::string_view name, std::string_v
 
 bool shows_conversation(const url::Url& address, std::string_view service_host, std::uint64_t id) {
   if (const auto shown = conversation_id_from_url(address, service_host)) return *shown == id;
-  if (address.host != service_host || address.pathname() != "/admin/conversations") return false;
+  if (!address.has_host() || host_without_trailing_dot(address) != service_host ||
+      address.pathname() != "/admin/conversations")
+    return false;
   for (const auto& [key, value] : url::parse_form_urlencoded(address.query.value_or(""))) {
     if (key == "conversation") return parse_decimal_u64(value) == id;
   }
@@ -39,9 +41,16 @@ bool Announcer::shown_in_a_focused_window(std::uint64_t id) const {
   return false;
 }
 
+// Candidates' names and messages go only into a page of the service host,
+// the same test as the inbox poll's: any other page could define the
+// banner function and read them.
 void Announcer::show_banner(std::uint64_t id, std::string_view name, std::string_view text) {
-  if (auto main = shell_.find_window(kMainLabel))
-    main->evaluate_script(banner_script(id, name, text));
+  auto main = shell_.find_window(kMainLabel);
+  if (!main) return;
+  const auto address = main->url();
+  const auto page = address ? url::parse(*address) : std::nullopt;
+  if (!page || !page->has_host() || page->host != service_host_) return;
+  main->evaluate_script(banner_script(id, name, text));
 }
 
 void Announcer::announce(std::uint64_t id, std::string_view full_name, std::string_view full_text) {

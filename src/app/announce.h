@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/clock.h"
 #include "app/notified.h"
 #include "shell/shell.h"
 #include "url/url.h"
@@ -19,8 +20,6 @@ namespace quillora {
 inline constexpr std::size_t kNameLimit = 80;   // characters
 inline constexpr std::size_t kTextLimit = 240;  // characters
 inline constexpr std::chrono::seconds kBannerReplayWindow{120};
-
-using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // "window.__quilloraBanner && window.__quilloraBanner(<id>, <name>, <text>)".
 std::string banner_script(std::uint64_t id, std::string_view name, std::string_view text);

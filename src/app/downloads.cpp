@@ -28,15 +28,29 @@ std::string utf8_from_path(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// A name that is no file of its own inside the folder.
+bool names_no_file(std::string_view name) { return name.empty() || name == "." || name == ".."; }
+
 // The proposed destination's file name, when it is a usable text.
 std::optional<std::string> usable_name(const fs::path& destination) {
   try {
     std::string name = utf8_from_path(destination.filename());
-    if (name.empty() || well_formed_utf8(name) != name) return std::nullopt;
+    if (well_formed_utf8(name) != name) return std::nullopt;
+    name = plain_file_name(name);
+    if (names_no_file(name)) return std::nullopt;
     return name;
   } catch (...) {  // a name that has no UTF-8 form
     return std::nullopt;
   }
+}
+
+// The longest start of `text` of at most `max` bytes that ends between two
+// characters of well-formed UTF-8.
+std::string_view cut_to_bytes(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 }  // namespace
@@ -45,11 +59,18 @@ std::string file_name_from_url(const url::Url& address) {
   if (address.has_opaque_path || address.path.empty()) return std::string(kDefaultDownloadName);
   const std::string& segment = address.path.back();
   if (segment.empty()) return std::string(kDefaultDownloadName);
-  std::string name = well_formed_utf8(url::detail::percent_decode(segment));
-  // Always one plain name inside the folder.
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
+  std::string name = plain_file_name(url::detail::percent_decode(segment));
+  if (names_no_file(name)) return std::string(kDefaultDownloadName);
   return name;
+}
+
+std::string plain_file_name(std::string_view name) {
+  std::u32string characters = url::detail::decode_utf8(name);
+  for (char32_t& c : characters) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (control || c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  return url::detail::encode_utf8(characters);
 }
 
 std::string file_name_from_url(std::string_view address) {
@@ -64,9 +85,14 @@ FileNameParts split_file_name(std::string_view name) {
 }
 
 std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n) {
-  std::string name = parts.stem + " (" + std::to_string(n) + ")";
-  if (parts.extension) name += "." + *parts.extension;
-  return name;
+  const std::string number = n == 0 ? std::string() : " (" + std::to_string(n) + ")";
+  const std::string extension = parts.extension ? "." + *parts.extension : std::string();
+  const std::size_t room = kMaxFileNameBytes - number.size();
+  if (extension.size() >= room) {
+    // An extension that leaves no room is no extension worth keeping.
+    return std::string(cut_to_bytes(parts.stem + extension, room)) + number;
+  }
+  return std::string(cut_to_bytes(parts.stem, room - extension.size())) + number + extension;
 }
 
 bool something_exists(const fs::path& path) {
@@ -77,14 +103,26 @@ bool something_exists(const fs::path& path) {
 
 fs::path choose_download_path(const fs::path& folder, std::string_view name,
                               const std::function<bool(const fs::path&)>& taken) {
-  fs::path candidate = folder / path_from_utf8(name);
-  if (!taken(candidate)) return candidate;
   const FileNameParts parts = split_file_name(name);
+  fs::path candidate = folder / path_from_utf8(numbered_file_name(parts, 0));
+  if (!taken(candidate)) return candidate;
   // A folder cannot hold endless files, so a free number always comes.
   for (std::uint64_t n = 1;; ++n) {
     candidate = folder / path_from_utf8(numbered_file_name(parts, n));
     if (!taken(candidate)) return candidate;
   }
+}
+
+fs::path choose_download_destination(const fs::path& folder, const fs::path& proposed,
+                                     std::string_view url,
+                                     const std::function<bool(const fs::path&)>& taken) {
+  const std::string name = usable_name(proposed).value_or(file_name_from_url(url));
+  return choose_download_path(folder, name, taken);
+}
+
+std::shared_ptr<DownloadReservations> process_download_reservations() {
+  static const auto reservations = std::make_shared<DownloadReservations>();
+  return reservations;
 }
 
 DownloadReservations::Hold::Hold(std::shared_ptr<DownloadReservations> owner, fs::path path)
@@ -182,10 +220,10 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
   hook.requested = [&shell, pending, reservations, announce](std::string_view address,
                                                              fs::path& destination) {
     const fs::path folder = shell.downloads_dir().value_or(shell.temp_dir());
-    const std::string name = usable_name(destination).value_or(file_name_from_url(address));
-    const fs::path chosen = choose_download_path(folder, name, [&](const fs::path& path) {
-      return reservations->reserved(path) || something_exists(path);
-    });
+    const fs::path chosen =
+        choose_download_destination(folder, destination, address, [&](const fs::path& path) {
+          return reservations->reserved(path) || something_exists(path);
+        });
     const std::string shown = utf8_from_path(chosen.filename());
     pending->add(url_text(address), shown, reservations->reserve(chosen));
     destination = chosen;

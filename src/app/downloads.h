@@ -22,8 +22,15 @@ inline constexpr std::string_view kDefaultDownloadName = "descarga";
 inline constexpr int kDownloadStartedMs = 2500;
 inline constexpr int kDownloadEndedMs = 4000;
 
+// The longest file name, in bytes, that the file systems in use hold.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// `name` made one plain file name: ill-formed UTF-8 read as U+FFFD, and
+// "/", "\", ":" and the control characters (NUL included) made "_".
+std::string plain_file_name(std::string_view name);
+
 // The name a URL gives its file: the last path segment, percent-decoded and
-// read as UTF-8, with "/", "\" and ":" made "_"; "descarga" when there is none.
+// made a plain file name; "descarga" when there is none.
 std::string file_name_from_url(const url::Url& address);
 // The same for an address text; "descarga" when it does not parse.
 std::string file_name_from_url(std::string_view address);
@@ -36,7 +43,9 @@ struct FileNameParts {
 };
 FileNameParts split_file_name(std::string_view name);
 
-// "stem (n).ext", or "stem (n)" when there is no extension.
+// "stem (n).ext", or "stem (n)" when there is no extension; n 0 gives the
+// name itself. A name longer than kMaxFileNameBytes loses the end of its stem
+// (never half a character) so that the number and the extension stay.
 std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n);
 
 // Whether anything (a dangling link included) is at `path`; an error while
@@ -50,6 +59,13 @@ bool something_exists(const std::filesystem::path& path);
 std::filesystem::path choose_download_path(
     const std::filesystem::path& folder, std::string_view name,
     const std::function<bool(const std::filesystem::path&)>& taken);
+
+// Where a download is saved: the proposed destination's file name when it is
+// a usable text (made plain), else the URL's name, at the first free path
+// that choose_download_path gives in `folder`.
+std::filesystem::path choose_download_destination(
+    const std::filesystem::path& folder, const std::filesystem::path& proposed,
+    std::string_view url, const std::function<bool(const std::filesystem::path&)>& taken);
 
 // Paths promised to downloads that are still running, in every window, so
 // that two downloads of one name started together get different names.
@@ -80,6 +96,10 @@ class DownloadReservations : public std::enable_shared_from_this<DownloadReserva
   mutable std::mutex mutex_;
   std::multiset<std::filesystem::path> paths_;
 };
+
+// The one set of reservations of this process: every window's downloads and
+// every pop-up's.
+std::shared_ptr<DownloadReservations> process_download_reservations();
 
 // One window's downloads in progress, oldest first: the address text of
 // each and the name its notices show.

@@ -1,24 +1,59 @@
 #include "app/navigation.h"
 
+#include <array>
 #include <memory>
 
 namespace quillora {
+namespace {
 
-std::function<bool(std::string_view)> make_navigation_hook(shell::Shell& shell, UrlPolicy policy) {
+bool is_about_blank(const url::Url& u) { return u.href() == "about:blank"; }
+
+}  // namespace
+
+bool HandOverGate::pass(bool user_gesture) {
+  if (user_gesture) return true;
+  const auto now = now_();
+  if (last_unasked_ && now - *last_unasked_ < kUnaskedHandOverPause) return false;
+  last_unasked_ = now;
+  return true;
+}
+
+bool may_hand_over(const url::Url& u) {
+  static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "mailto",
+                                                               "tel",  "sms",   "whatsapp"};
+  for (const auto scheme : kSchemes)
+    if (u.scheme == scheme) return true;
+  return false;
+}
+
+std::function<shell::NavigationAnswer(std::string_view)> make_navigation_hook(UrlPolicy policy) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
-  return [&shell, shared](std::string_view address) {
+  return [shared](std::string_view address) {
     const auto u = url::parse(address);
-    if (!u) return false;
-    if (!opens_outside(*shared, *u)) return true;
-    shell.open_external(u->href());  // a failure to hand it over is dropped
-    return false;
+    if (!u) return shell::NavigationAnswer::kCancel;
+    if (!opens_outside(*shared, *u)) return shell::NavigationAnswer::kProceed;
+    return may_hand_over(*u) ? shell::NavigationAnswer::kOutside
+                             : shell::NavigationAnswer::kCancel;
   };
 }
 
-std::function<bool(std::string_view)> make_new_window_hook(shell::Shell& shell, UrlPolicy policy,
-                                                           OpenConversationFn open_conversation) {
+std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, UrlPolicy policy,
+                                                           std::shared_ptr<HandOverGate> gate) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
-  return [&shell, shared, open = std::move(open_conversation)](std::string_view address) {
+  return [&shell, shared, gate](std::string_view address, bool user_gesture) {
+    const auto u = url::parse(address);
+    if (!u || !opens_outside(*shared, *u) || !may_hand_over(*u)) return;
+    if (!gate->pass(user_gesture)) return;
+    shell.open_external(u->href());  // a failure to hand it over is dropped
+  };
+}
+
+std::function<bool(std::string_view, bool)> make_new_window_hook(
+    shell::Shell& shell, UrlPolicy policy, OpenConversationFn open_conversation,
+    std::shared_ptr<HandOverGate> gate) {
+  auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
+  return [&shell, shared, open = std::move(open_conversation), gate](std::string_view address,
+                                                                      bool user_gesture) {
     const auto u = url::parse(address);
     if (!u) return false;
     if (const auto id = conversation_id_from_url(*u, shared->service_host)) {
@@ -30,7 +65,8 @@ std::function<bool(std::string_view)> make_new_window_hook(shell::Shell& shell, 
       for (const auto& domain : shared->popup_domains)
         if (host_matches(*u, domain)) return true;
     }
-    shell.open_external(u->href());
+    if ((may_hand_over(*u) || is_about_blank(*u)) && gate->pass(user_gesture))
+      shell.open_external(u->href());
     return false;
   };
 }

@@ -17,9 +17,15 @@ UrlPolicy make_url_policy(std::string service_host, std::string asset_scheme) {
   return policy;
 }
 
+std::string_view host_without_trailing_dot(const url::Url& u) {
+  std::string_view host = u.host;
+  if (host.size() > 1 && host.ends_with('.')) host.remove_suffix(1);
+  return host;
+}
+
 bool host_matches(const url::Url& u, std::string_view domain) {
   if (!u.has_host()) return false;
-  const std::string_view host = u.host;
+  const std::string_view host = host_without_trailing_dot(u);
   if (host == domain) return true;
   return host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
@@ -38,7 +44,7 @@ bool opens_outside(const UrlPolicy& policy, const url::Url& u) {
 
 std::optional<std::uint64_t> conversation_id_from_url(const url::Url& u,
                                                       std::string_view service_host) {
-  if (!u.has_host() || u.host != service_host) return std::nullopt;
+  if (!u.has_host() || host_without_trailing_dot(u) != service_host) return std::nullopt;
   if (u.has_opaque_path || u.path.size() != 3) return std::nullopt;
   if (u.path[0] != "admin" || u.path[1] != "conversations") return std::nullopt;
   const auto id = parse_decimal_u64(u.path[2]);

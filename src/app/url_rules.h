@@ -26,6 +26,10 @@ struct UrlPolicy {
 // "quillora") among the in-place schemes.
 UrlPolicy make_url_policy(std::string service_host, std::string asset_scheme);
 
+// The URL's host without one trailing dot: "wa.me." names the same host as
+// "wa.me" and is read as it everywhere in these rules.
+std::string_view host_without_trailing_dot(const url::Url& u);
+
 // True when the URL's host is `domain` or one of its subdomains.
 bool host_matches(const url::Url& u, std::string_view domain);
 

@@ -59,12 +59,15 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.min_inner_size = {is_main ? kMainMinWidth : kConversationMinWidth, kMinHeight};
   spec.background = kBackground;
   spec.user_zoom = true;
-  spec.navigation = make_navigation_hook(context->shell, context->url_policy);
+  spec.navigation = make_navigation_hook(context->url_policy);
+  // One gate for both ways out of this window.
+  auto gate = std::make_shared<HandOverGate>(context->now);
+  spec.hand_over = make_hand_over(context->shell, context->url_policy, gate);
   // The hook runs later, from the window; it keeps the context alive.
   spec.new_window = make_new_window_hook(
       context->shell, context->url_policy,
       // A failure here has no page to answer; the window simply does not open.
-      [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); });
+      [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); }, gate);
   if (is_main) {
     spec.center = true;
     spec.remember_geometry = true;

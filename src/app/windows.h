@@ -3,12 +3,14 @@
 // own window beside the main one, and how its title follows its page.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/clock.h"
 #include "app/downloads.h"
 #include "app/settings.h"
 #include "shell/shell.h"
@@ -27,9 +29,10 @@ struct WindowContext {
   shell::Shell& shell;
   Settings settings;
   UrlPolicy url_policy;
-  // Names promised to running downloads, shared by every window.
-  std::shared_ptr<DownloadReservations> download_reservations =
-      std::make_shared<DownloadReservations>();
+  // Names promised to running downloads, shared by every download of the process.
+  std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
+  // The clock of the windows' hand-over gates.
+  MonotonicClock now = std::chrono::steady_clock::now;
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 

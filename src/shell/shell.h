@@ -86,6 +86,16 @@ struct DownloadHook {
       finished;
 };
 
+// The navigation hook's answer.
+enum class NavigationAnswer {
+  kProceed,  // the page shows the address in place
+  kCancel,   // nothing happens
+  // The address is for the system, provided the window's top-level document
+  // asked for it: the back end then calls the window's `hand_over`; a
+  // frame's navigation to it goes nowhere.
+  kOutside,
+};
+
 // Everything needed to create one window. Hooks receive the address text as
 // the web view reports it; parsing and policy belong to the rules.
 struct WindowSpec {
@@ -99,8 +109,11 @@ struct WindowSpec {
   bool center = false;  // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
   std::string init_script;  // run at document start of every top-frame document
-  std::function<bool(std::string_view url)> navigation;  // proceed (true) or cancel
-  std::function<bool(std::string_view url)> new_window;  // allow (true) or deny
+  std::function<NavigationAnswer(std::string_view url)> navigation;
+  // Allow (true) or deny; `user_gesture`: a click or key of the user started it.
+  std::function<bool(std::string_view url, bool user_gesture)> new_window;
+  // A navigation answered kOutside, once it is known to be the top-level document's.
+  std::function<void(std::string_view url, bool user_gesture)> hand_over;
   DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
 };

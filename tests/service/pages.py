@@ -253,6 +253,39 @@ window.__pollCalls = 0;
 """
 
 
+# Tries, on its own and without any click, every way a page has to reach the
+# system's handlers: frames with messaging, WhatsApp, share and search
+# addresses, and its own location set to dangerous schemes.
+HAND_OVER_FRAMES_SCRIPT = """
+for (const src of ['mailto:rrhh@example.com', 'tel:+5491100000000', 'sms:+5491100000000',
+                   'https://wa.me/5491100000000', 'whatsapp://send?phone=1',
+                   'smb://host/share', 'search-ms:query=cv']) {
+  const f = document.createElement('iframe');
+  f.src = src;
+  document.body.appendChild(f);
+}
+setTimeout(() => { location.href = 'smb://host/share'; }, 300);
+setTimeout(() => { location.href = 'search-ms:query=cv'; }, 600);
+setTimeout(() => { location.href = 'file:///etc/passwd'; }, 900);
+setTimeout(() => { window.__attacksDone = true; }, 1200);
+"""
+
+# Leaves for WhatsApp from script, without any click, again and again.
+HAND_OVER_REDIRECTS_SCRIPT = """
+setTimeout(() => { location.href = 'https://wa.me/5491100000001'; }, 200);
+setTimeout(() => { location.href = 'https://wa.me/5491100000002'; }, 900);
+setTimeout(() => { location.href = 'mailto:rrhh@example.com'; }, 1500);
+"""
+
+
+def hand_over_frames_page():
+    return layout("Marcos hacia fuera", "<h1>Marcos hacia fuera</h1>", script=HAND_OVER_FRAMES_SCRIPT)
+
+
+def hand_over_redirects_page():
+    return layout("Redirecciones", "<h1>Redirecciones</h1>", script=HAND_OVER_REDIRECTS_SCRIPT)
+
+
 def poll_probe_page():
     return layout("Sondeo", "<h1>Sondeo</h1><p>Cuenta las llamadas al sondeo.</p>", script=POLL_PROBE_SCRIPT)
 

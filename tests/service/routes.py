@@ -163,6 +163,8 @@ def _admin(service, req):
     static = {
         "/admin/test-links": lambda: pages.links_page(service.port),
         "/admin/poll-probe": pages.poll_probe_page,
+        "/admin/test-hand-over-frames": pages.hand_over_frames_page,
+        "/admin/test-hand-over-redirects": pages.hand_over_redirects_page,
         "/admin/frame-host": lambda: pages.frame_host_page(service.port),
         "/admin/frame": pages.frame_page,
         "/admin/popup": pages.popup_page,

@@ -58,10 +58,18 @@ TEST_F(AnnounceTest, DecisionTable) {
       {"list with other id", {{"main", list + "?conversation=13", true}}, 12, kBanner},
       {"list, not a number", {{"main", list + "?conversation=12a", true}}, 12, kBanner},
       {"list, trailing slash", {{"main", list + "/?conversation=12", true}}, 12, kBanner},
+      // Candidates' texts go only into a page of the service host.
       {"list of another host",
        {{"main", "https://other.example/admin/conversations?conversation=12", true}},
        12,
+       kNothing},
+      {"main on another host, conversation focused",
+       {{"main", "https://other.example/admin", false}, {"conv-3", list + "/3", true}},
+       12,
+       kNothing},
+      {"main on the service host over http", {{"main", "http://svc.example/admin", true}}, 12,
        kBanner},
+      {"main on a subdomain", {{"main", "https://x.svc.example/admin", true}}, 12, kNothing},
       {"its own page", {{"main", list, false}, {"conv-12", list + "/12", true}}, 12, kNothing},
       {"another conversation's page",
        {{"main", list, false}, {"conv-12", list + "/12", true}},
@@ -69,8 +77,8 @@ TEST_F(AnnounceTest, DecisionTable) {
        kBanner},
       {"its page shown in main", {{"main", list + "/12?tab=1#end", true}}, 12, kNothing},
       {"unfocused window showing it", {{"main", list + "/12", false}}, 12, kNative},
-      {"start page focused", {{"main", "quillora://app/index.html", true}}, 12, kBanner},
-      {"address unreadable", {{"main", std::nullopt, true}}, 12, kBanner},
+      {"start page focused", {{"main", "quillora://app/index.html", true}}, 12, kNothing},
+      {"address unreadable", {{"main", std::nullopt, true}}, 12, kNothing},
       {"focus unreadable", {{"main", list + "/12", std::nullopt}}, 12, kNative},
       {"nothing focused", {{"main", list, false}, {"conv-3", list + "/3", false}}, 12, kNative},
       {"summary, focused", {{"main", list, true}}, 0, kBanner},
@@ -196,6 +204,22 @@ TEST_F(AnnounceTest, MainFocusReplaysAPendingNotificationWithinTwoMinutes) {
     EXPECT_EQ(main->scripts, c.banner ? std::vector<std::string>{banner_script(12, "Ana", "Hola")}
                                       : std::vector<std::string>{});
     EXPECT_FALSE(record.take());
+  }
+}
+
+TEST_F(AnnounceTest, NoReplayIntoAPageThatLeftTheService) {
+  for (const std::optional<std::string>& address :
+       {std::optional<std::string>("https://other.example/phish"),
+        std::optional<std::string>("quillora://app/index.html"), std::optional<std::string>()}) {
+    FakeShell fresh;
+    Notified record;
+    Announcer a(fresh, "svc.example", record, [this] { return now; });
+    auto main = add_window(fresh, "main", "https://svc.example/admin", false);
+    a.announce(12, "Ana", "Hola");  // in the background: a native notification
+    main->current_url = address;    // main leaves the service (or is between pages)
+    a.window_event(*main, shell::WindowEvent::kFocusGained);
+    EXPECT_TRUE(main->scripts.empty()) << address.value_or("(unreadable)");
+    EXPECT_FALSE(record.take());  // the record is emptied all the same
   }
 }
 

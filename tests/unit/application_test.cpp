@@ -169,7 +169,7 @@ TEST_F(ApplicationTest, BackgroundNotificationIsReplayedWhenMainGainsFocus) {
 TEST_F(ApplicationTest, ConversationLinkInANewWindowOpensItsWindow) {
   ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
-  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/21"));
+  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/21", true));
   shell.run_posted();
   ASSERT_TRUE(shell.fake("conv-21"));
   EXPECT_EQ(shell.fake("conv-21")->spec.init_script,

@@ -42,6 +42,10 @@ TEST(FileNameFromUrl, TakesTheLastSegmentDecodedAndMadeOnePlainName) {
       {"blob:https://svc.example/0c1d-44ef", "descarga"},
       {"foo://host", "descarga"},
       {"not a url", "descarga"},
+      // NUL and the other control characters are separators too.
+      {"https://svc.example/files/informe%00.pdf", "informe_.pdf"},
+      {"https://svc.example/files/a%00b%0Ac%0Dd%1Fe%7Ff%C2%85g.txt", "a_b_c_d_e_f_g.txt"},
+      {"https://svc.example/files/%2E%2E", "descarga"},
   };
   for (const auto& c : cases) EXPECT_EQ(file_name_from_url(c.url), c.name) << c.url;
 }
@@ -81,6 +85,75 @@ TEST(ChooseDownloadPath, NeverReusesATakenPathWhenAllNumbersUpTo999AreTaken) {
   };
   EXPECT_EQ(choose_download_path(folder, "informe.pdf", up_to(998)), folder / "informe (999).pdf");
   EXPECT_EQ(choose_download_path(folder, "informe.pdf", up_to(999)), folder / "informe (1000).pdf");
+}
+
+TEST(FileNames, ALongNameIsShortenedToTheFileSystemsLimitKeepingItsExtension) {
+  const std::string a250(250, 'a');
+  std::string n130;  // 130 "ñ": 260 bytes
+  for (int i = 0; i < 130; ++i) n130 += "ñ";
+  struct Case {
+    std::string name;
+    std::uint64_t n;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {a250 + ".pdf", 0, a250 + ".pdf"},  // 254 bytes: kept
+      {a250 + "aaaa.pdf", 0, std::string(251, 'a') + ".pdf"},
+      {a250 + "aaaa.pdf", 1, std::string(247, 'a') + " (1).pdf"},
+      {a250 + "aaaa.pdf", 1000, std::string(244, 'a') + " (1000).pdf"},
+      {a250 + "aaaaaa", 0, std::string(255, 'a')},
+      {a250 + "aaaaaa", 12, std::string(250, 'a') + " (12)"},
+      // Never half a character: 127 "ñ" fill 254 bytes.
+      {n130 + ".txt", 0, n130.substr(0, 250) + ".txt"},
+      {n130, 0, n130.substr(0, 254)},
+      // An extension that leaves no room is cut with the rest.
+      {"x." + std::string(300, 'e'), 0, "x." + std::string(253, 'e')},
+      {"x." + std::string(300, 'e'), 2, "x." + std::string(249, 'e') + " (2)"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = numbered_file_name(split_file_name(c.name), c.n);
+    EXPECT_EQ(name, c.expected) << c.name.size() << " bytes, n " << c.n;
+    EXPECT_LE(name.size(), kMaxFileNameBytes);
+  }
+}
+
+TEST(ChooseDownloadDestination, ANameWithANulEndsAndTwoSuchNamesNeverShareAFile) {
+  const fs::path folder = "/dl";
+  // The file system sees a path only up to a NUL: "a" exists, so every
+  // candidate that still held the NUL would be taken forever.
+  std::vector<fs::path> asked;
+  auto taken = [&](const fs::path& p) {
+    asked.push_back(p);
+    const std::string text = p.string();
+    return text.substr(0, text.find('\0')) == "/dl/a" || p == folder / "a_b.pdf";
+  };
+  EXPECT_EQ(choose_download_destination(folder, fs::path(), "https://svc.example/a%00b.pdf", taken),
+            folder / "a_b (1).pdf");
+  EXPECT_EQ(choose_download_destination(folder, folder / std::string("a\0b.pdf", 7), "", taken),
+            folder / "a_b (1).pdf");
+  for (const auto& p : asked) EXPECT_EQ(p.string().find('\0'), std::string::npos);
+}
+
+TEST(ChooseDownloadDestination, TheProposedNameFirstThenTheUrls) {
+  const fs::path folder = "/dl";
+  const auto free = [](const fs::path&) { return false; };
+  struct Case {
+    fs::path proposed;
+    std::string url;
+    fs::path chosen;
+  };
+  const std::vector<Case> cases = {
+      {folder / "informe.pdf", "https://svc.example/x/otro.pdf", folder / "informe.pdf"},
+      {"/elsewhere/informe.pdf", "https://svc.example/x/otro.pdf", folder / "informe.pdf"},
+      {folder / "tab\tname.txt", "", folder / "tab_name.txt"},
+      {folder / "..", "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
+      {fs::path(), "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
+      {folder / "bad\xFF.pdf", "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
+      {fs::path(), "data:,x", folder / "descarga"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_download_destination(folder, c.proposed, c.url, free), c.chosen)
+        << c.proposed;
 }
 
 struct DownloadsTest : ::testing::Test {
@@ -223,11 +296,12 @@ TEST_F(DownloadsTest, WithoutADownloadsFolderFilesGoToTheTemporaryFolder) {
             toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000));
 }
 
-TEST_F(DownloadsTest, ANameWithAQuoteOrLineBreakReachesThePageQuoted) {
+TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparator) {
   auto hook = hook_for("main");
-  request(hook, "https://svc.example/f", folder / "a\"b\nc\\d.txt");
+  EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a\"b\nc\\d\u2028e.txt"),
+            folder / "a\"b_c_d\u2028e.txt");
   ASSERT_EQ(window->scripts.size(), 1u);
-  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b\nc\\d.txt…")", 2500));
+  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c_d\u2028e.txt…")", 2500));
 }
 
 TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
@@ -238,6 +312,21 @@ TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
   EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt"), folder / "a (1).txt");
   hook.finished("https://svc.example/a.txt", std::nullopt, true);
   EXPECT_TRUE(window->scripts.empty());
+}
+
+TEST_F(DownloadsTest, APopUpsDownloadInProgressKeepsItsNameFromTheWindows) {
+  window->close();
+  auto context = std::make_shared<const WindowContext>(
+      shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
+      make_url_policy("svc.example", "quillora"));
+  ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
+  auto main = shell.fake("main");
+  // A pop-up's download (no hook of its own) holds its name in the one set
+  // of the process, as the back end does.
+  auto popup_hold = process_download_reservations()->reserve(folder / "informe.pdf");
+  EXPECT_EQ(request(main->spec.download, "https://svc.example/files/informe.pdf",
+                    folder / "informe.pdf"),
+            folder / "informe (1).pdf");
 }
 
 TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {

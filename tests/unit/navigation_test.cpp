@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,55 +13,118 @@
 namespace quillora {
 namespace {
 
+using shell::NavigationAnswer;
 using testing::FakeShell;
 
 constexpr const char* kServiceHost = "app.example.com";
 
-TEST(NavigationHook, WebPagesStayInPlaceWhileWhatsAppAndOtherSchemesGoToTheSystem) {
+// A clock the test moves by hand.
+struct ManualClock {
+  std::shared_ptr<std::chrono::steady_clock::time_point> t =
+      std::make_shared<std::chrono::steady_clock::time_point>();
+  MonotonicClock clock() const {
+    return [t = t] { return *t; };
+  }
+  void advance(std::chrono::milliseconds d) const { *t += d; }
+};
+
+std::shared_ptr<HandOverGate> gate_at(const ManualClock& clock) {
+  return std::make_shared<HandOverGate>(clock.clock());
+}
+
+TEST(NavigationHook, WebPagesStayWhileWhatsAppAndMessagingSchemesGoOutAndDangerousOnesNowhere) {
   struct Case {
     std::string address;
-    bool proceed;
-    std::optional<std::string> handed_out;  // what the external opener receives
+    NavigationAnswer answer;
   };
   const std::vector<Case> cases = {
-      {"https://wa.me/5215512345678", false, "https://wa.me/5215512345678"},
-      {"http://wa.me/5215512345678?text=hola", false, "http://wa.me/5215512345678?text=hola"},
-      {"https://web.whatsapp.com/send?phone=1", false, "https://web.whatsapp.com/send?phone=1"},
-      {"HTTPS://WA.ME/1", false, "https://wa.me/1"},  // the URL's full text, as parsed
-      {"mailto:someone@example.com", false, "mailto:someone@example.com"},
-      {"tel:+5215512345678", false, "tel:+5215512345678"},
-      {"whatsapp://send?phone=1", false, "whatsapp://send?phone=1"},
-      {"file:///etc/passwd", false, "file:///etc/passwd"},
-      {"javascript:void(0)", true, std::nullopt},
-      {"data:text/html,hi", true, std::nullopt},
-      {"blob:https://app.example.com/0b1c", true, std::nullopt},
-      {"about:blank", true, std::nullopt},
-      {"quillora://app/index.html", true, std::nullopt},
-      {"https://app.example.com/admin", true, std::nullopt},  // the start page's move
-      {"https://app.example.com/admin/conversations/12", true, std::nullopt},
-      {"https://unlisted.example.org/", true, std::nullopt},
-      {"https://www.paypal.com/checkout", true, std::nullopt},
-      // Nothing can be said of where an unparsable address leads: cancelled, not handed out.
-      {"https://exa mple.com/", false, std::nullopt},
-      {"", false, std::nullopt},
+      {"https://wa.me/5215512345678", NavigationAnswer::kOutside},
+      {"http://wa.me/5215512345678?text=hola", NavigationAnswer::kOutside},
+      {"https://web.whatsapp.com/send?phone=1", NavigationAnswer::kOutside},
+      {"HTTPS://WA.ME/1", NavigationAnswer::kOutside},
+      {"https://wa.me./1", NavigationAnswer::kOutside},  // one trailing dot: the same host
+      {"https://api.whatsapp.com./send", NavigationAnswer::kOutside},
+      {"mailto:someone@example.com", NavigationAnswer::kOutside},
+      {"tel:+5215512345678", NavigationAnswer::kOutside},
+      {"sms:+5215512345678", NavigationAnswer::kOutside},
+      {"whatsapp://send?phone=1", NavigationAnswer::kOutside},
+      // Schemes that never reach the system's handlers.
+      {"file:///etc/passwd", NavigationAnswer::kCancel},
+      {"smb://host/share", NavigationAnswer::kCancel},
+      {"search-ms:query=x", NavigationAnswer::kCancel},
+      {"ms-settings:privacy", NavigationAnswer::kCancel},
+      {"ms-msdt:/id", NavigationAnswer::kCancel},
+      {"ftp://example.com/x", NavigationAnswer::kCancel},
+      {"unknown-scheme:x", NavigationAnswer::kCancel},
+      // In place, as before.
+      {"javascript:void(0)", NavigationAnswer::kProceed},
+      {"data:text/html,hi", NavigationAnswer::kProceed},
+      {"blob:https://app.example.com/0b1c", NavigationAnswer::kProceed},
+      {"about:blank", NavigationAnswer::kProceed},
+      {"quillora://app/index.html", NavigationAnswer::kProceed},
+      {"https://app.example.com/admin", NavigationAnswer::kProceed},
+      {"https://app.example.com/admin/conversations/12", NavigationAnswer::kProceed},
+      {"https://unlisted.example.org/", NavigationAnswer::kProceed},
+      {"https://www.paypal.com/checkout", NavigationAnswer::kProceed},
+      {"https://wa.me.evil.example/", NavigationAnswer::kProceed},
+      // Nothing can be said of where an unparsable address leads.
+      {"https://exa mple.com/", NavigationAnswer::kCancel},
+      {"", NavigationAnswer::kCancel},
+  };
+  const auto hook = make_navigation_hook(make_url_policy(kServiceHost, "quillora"));
+  for (const auto& c : cases) EXPECT_EQ(hook(c.address), c.answer) << c.address;
+}
+
+TEST(HandOver, GivesTheParsedAddressToTheSystemOnlyForSchemesThatMayGoOut) {
+  struct Case {
+    std::string address;
+    std::optional<std::string> handed_out;
+  };
+  const std::vector<Case> cases = {
+      {"HTTPS://WA.ME/1", "https://wa.me/1"},
+      {"mailto:rrhh@example.com", "mailto:rrhh@example.com"},
+      {"tel:+5491100000000", "tel:+5491100000000"},
+      // Checked again: never an address the navigation hook would not send out.
+      {"smb://host/share", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"https://app.example.com/admin", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"not a url", std::nullopt},
   };
   for (const auto& c : cases) {
     FakeShell shell;
-    const auto hook = make_navigation_hook(shell, make_url_policy(kServiceHost, "quillora"));
-    EXPECT_EQ(hook(c.address), c.proceed) << c.address;
+    ManualClock clock;
+    make_hand_over(shell, make_url_policy(kServiceHost, "quillora"), gate_at(clock))(c.address,
+                                                                                     true);
     std::vector<std::string> want;
     if (c.handed_out) want.push_back(*c.handed_out);
     EXPECT_EQ(shell.opened_externally, want) << c.address;
-    EXPECT_TRUE(shell.posted.empty()) << c.address;
   }
 }
 
-TEST(NavigationHook, AFailedHandOverStillCancels) {
+TEST(HandOverGate, UnaskedHandOversComeAtMostOncePerPauseWhileGesturesAlwaysPass) {
+  ManualClock clock;
+  HandOverGate gate(clock.clock());
+  EXPECT_TRUE(gate.pass(false));
+  EXPECT_FALSE(gate.pass(false));
+  EXPECT_TRUE(gate.pass(true));  // the user's own click is never held back
+  clock.advance(kUnaskedHandOverPause - std::chrono::milliseconds(1));
+  EXPECT_FALSE(gate.pass(false));
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(gate.pass(false));
+  EXPECT_FALSE(gate.pass(false));
+}
+
+TEST(HandOver, AScriptLoopReachesTheSystemOncePerPauseAndAFailureIsDropped) {
   FakeShell shell;
   shell.fail_open_external = true;
-  const auto hook = make_navigation_hook(shell, make_url_policy(kServiceHost, "quillora"));
-  EXPECT_FALSE(hook("mailto:a@b.c"));
-  EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"mailto:a@b.c"});
+  ManualClock clock;
+  const auto hand_over = make_hand_over(shell, make_url_policy(kServiceHost, "quillora"),
+                                        gate_at(clock));
+  for (int i = 0; i < 5; ++i) hand_over("https://wa.me/1", false);
+  EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"https://wa.me/1"});
+  hand_over("mailto:a@b.c", true);
+  EXPECT_EQ(shell.opened_externally.size(), 2u);
 }
 
 TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
@@ -76,6 +141,7 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
       {"https://app.example.com/admin/conversations/12?x=1#m", false, {}, 12},
       {"https://APP.EXAMPLE.COM/admin/conversations/007", false, {}, 7},
       {"https://app.example.com/admin/conversations/+7", false, {}, 7},
+      {"https://app.example.com./admin/conversations/7", false, {}, 7},
       // Not conversation addresses; the service host is the first pop-up domain.
       {"https://app.example.com/admin/conversations/12/", true, {}, {}},
       {"https://app.example.com/admin/conversations/0", true, {}, {}},
@@ -85,6 +151,7 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
       {"https://app.example.com/Admin/conversations/7", true, {}, {}},
       {"https://sub.app.example.com/admin/conversations/7", true, {}, {}},
       {"https://app.example.com/admin", true, {}, {}},
+      {"https://app.example.com./admin", true, {}, {}},
       // The outside parties and their subdomains.
       {"https://www.facebook.com/dialog/oauth", true, {}, {}},
       {"https://auth.meta.com/", true, {}, {}},
@@ -93,6 +160,7 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
       {"https://www.mercadopago.com.mx/checkout", true, {}, {}},
       {"https://www.mercadolibre.com/", true, {}, {}},
       {"https://www.paypal.com/checkoutnow", true, {}, {}},
+      {"https://www.paypal.com./checkoutnow", true, {}, {}},
       {"https://paypal.com/", true, {}, {}},
       {"https://notpaypal.com/", false, "https://notpaypal.com/", {}},
       {"https://unlisted.example.org/page", false, "https://unlisted.example.org/page", {}},
@@ -100,20 +168,29 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
       {"https://wa.me/5215512345678", false, "https://wa.me/5215512345678", {}},
       {"https://api.whatsapp.com/send", false, "https://api.whatsapp.com/send", {}},
       {"mailto:someone@example.com", false, "mailto:someone@example.com", {}},
-      // Hostless addresses match no domain and go to the system.
+      {"sms:+5215512345678", false, "sms:+5215512345678", {}},
+      // A script's empty window goes to the system as before.
       {"about:blank", false, "about:blank", {}},
-      {"data:text/html,hi", false, "data:text/html,hi", {}},
-      {"blob:https://app.example.com/0b1c", false, "blob:https://app.example.com/0b1c", {}},
-      {"quillora://app/index.html", false, "quillora://app/index.html", {}},
+      // Nothing else leaves the program.
+      {"about:srcdoc", false, {}, {}},
+      {"data:text/html,hi", false, {}, {}},
+      {"blob:https://app.example.com/0b1c", false, {}, {}},
+      {"quillora://app/index.html", false, {}, {}},
+      {"smb://host/share", false, {}, {}},
+      {"search-ms:query=x", false, {}, {}},
+      {"file:///C:/Windows/System32/calc.exe", false, {}, {}},
+      {"javascript:alert(1)", false, {}, {}},
       // Unparsable: denied, nothing opens anywhere.
       {"https://exa mple.com/", false, {}, {}},
   };
   for (const auto& c : cases) {
     FakeShell shell;
+    ManualClock clock;
     std::vector<std::uint64_t> opened;
     const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
-                                           [&](std::uint64_t id) { opened.push_back(id); });
-    EXPECT_EQ(hook(c.address), c.allow) << c.address;
+                                           [&](std::uint64_t id) { opened.push_back(id); },
+                                           gate_at(clock));
+    EXPECT_EQ(hook(c.address, true), c.allow) << c.address;
     EXPECT_TRUE(opened.empty()) << "opened inside the hook call: " << c.address;
     shell.run_posted();
     std::vector<std::string> want_out;
@@ -125,15 +202,30 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
   }
 }
 
+TEST(NewWindowHook, SharesTheWindowsGateWithItsNavigations) {
+  FakeShell shell;
+  ManualClock clock;
+  const auto gate = gate_at(clock);
+  const auto policy = make_url_policy(kServiceHost, "quillora");
+  const auto hand_over = make_hand_over(shell, policy, gate);
+  const auto hook = make_new_window_hook(shell, policy, [](std::uint64_t) {}, gate);
+  hand_over("https://wa.me/1", false);
+  EXPECT_FALSE(hook("https://unlisted.example.org/", false));  // too soon, no gesture
+  EXPECT_FALSE(hook("https://unlisted.example.org/", true));
+  EXPECT_EQ(shell.opened_externally,
+            (std::vector<std::string>{"https://wa.me/1", "https://unlisted.example.org/"}));
+}
+
 TEST(NewWindowHook, FailuresAreDroppedAndTheAnswerIsStillDeny) {
   FakeShell shell;
   shell.fail_post = true;
   shell.fail_open_external = true;
+  ManualClock clock;
   int opened = 0;
   const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
-                                         [&](std::uint64_t) { ++opened; });
-  EXPECT_FALSE(hook("https://app.example.com/admin/conversations/3"));
-  EXPECT_FALSE(hook("https://unlisted.example.org/"));
+                                         [&](std::uint64_t) { ++opened; }, gate_at(clock));
+  EXPECT_FALSE(hook("https://app.example.com/admin/conversations/3", true));
+  EXPECT_FALSE(hook("https://unlisted.example.org/", true));
   shell.run_posted();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"https://unlisted.example.org/"});

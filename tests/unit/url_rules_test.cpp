@@ -47,6 +47,12 @@ TEST(UrlRules, HostMatchesTheDomainAndItsSubdomainsOnly) {
       {"about:blank", "paypal.com", false},
       {"data:text/html,hi", "paypal.com", false},
       {"mailto:a@paypal.com", "paypal.com", false},
+      // One trailing dot names the same host; two do not.
+      {"https://paypal.com./", "paypal.com", true},
+      {"https://www.paypal.com./", "paypal.com", true},
+      {"https://wa.me./1", "wa.me", true},
+      {"https://paypal.com../", "paypal.com", false},
+      {"https://notpaypal.com./", "paypal.com", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host_matches(parsed(c.address), c.domain), c.matches)
@@ -67,6 +73,8 @@ TEST(UrlRules, OpensOutsideForWhatsAppAndNonWebSchemes) {
       {"https://web.whatsapp.com/send?phone=1", true},
       {"https://api.whatsapp.com/", true},
       {"https://notwhatsapp.com/", false},
+      {"https://wa.me./1", true},
+      {"https://web.whatsapp.com./", true},
       {"https://app.example.com/admin", false},
       {"https://unlisted.example.org/", false},
       {"http://app.example.com/", false},
@@ -119,6 +127,8 @@ TEST(UrlRules, ConversationIdOnlyForOneConversationOfTheServiceHost) {
       {"https://app.example.com/x/admin/conversations/7", std::nullopt},
       {"https://sub.app.example.com/admin/conversations/7", std::nullopt},
       {"https://example.com/admin/conversations/7", std::nullopt},
+      {"https://app.example.com./admin/conversations/7", 7},
+      {"https://app.example.com../admin/conversations/7", std::nullopt},
       {"about:blank", std::nullopt},
   };
   for (const auto& c : cases) {

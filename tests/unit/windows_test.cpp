@@ -45,7 +45,7 @@ TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.center);
   EXPECT_TRUE(spec.remember_geometry);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
-  EXPECT_TRUE(spec.navigation && spec.new_window && spec.download.requested &&
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download.requested &&
               spec.download.finished);
   EXPECT_FALSE(spec.title_changed);  // the main window's title never follows its page
 }
@@ -66,7 +66,7 @@ TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_FALSE(spec.center);
   EXPECT_FALSE(spec.remember_geometry);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
-  EXPECT_TRUE(spec.navigation && spec.new_window && spec.title_changed);
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(WindowsTest, ConversationTitleFollowsTheDocumentTitle) {
 
 TEST_F(WindowsTest, NewWindowHookOpensAConversationOnTheUiThread) {
   auto main = open_main();
-  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/12"));
+  EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/12", true));
   EXPECT_FALSE(shell.fake("conv-12"));
   shell.run_posted();
   auto conv = shell.fake("conv-12");

@@ -76,7 +76,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
                     gpointer data) {
   auto* w = static_cast<WebWindow*>(data);
   auto secret = jsc_value_is_object(message) ? string_property(message, "secret") : std::nullopt;
-  if (!secret || !same_secret(*secret, w->bridge_secret)) {
+  // Only the document committed last speaks for the window, and only while
+  // no other is on its way.
+  if (!secret || w->bridge_secret.empty() || !same_secret(*secret, w->bridge_secret) ||
+      !w->document_settled()) {
     webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
     return TRUE;
   }
@@ -93,10 +96,22 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
-// Each document of the view's top frame gets the secret once committed.
+// Each document of the view's top frame gets a secret of its own once
+// committed; the one it replaced can no longer send anything.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* w = static_cast<WebWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    w->loading_next_document = true;
+    return;
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {  // also after a failure
+    w->loading_next_document = false;
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  w->bridge_secret = random_secret();
+  w->document_address = uri ? uri : "";
+  w->loading_next_document = false;
   const std::string script = arm_script(w->bridge_secret);
   webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr,
                                       nullptr, nullptr);
@@ -115,7 +130,6 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
 }  // namespace
 
 void attach_bridge(WebWindow& w) {
-  w.bridge_secret = random_secret();
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kBridgeHandler,
                                                                          kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
@@ -129,13 +143,18 @@ void arm_bridge(WebWindow& w) {
 }
 
 void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply) {
+  deliver_command(w, std::move(name), std::move(args_json), std::move(reply), w.document_address);
+}
+
+void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply,
+                     std::string page_url) {
   auto* delegate = w.shell->delegate();
   if (!delegate) {
     reply.reject("la aplicación no está lista");
     return;
   }
-  const char* uri = webkit_web_view_get_uri(w.view);
-  shell::CommandCall call{std::move(name), std::move(args_json), w.spec.label, uri ? uri : ""};
+  shell::CommandCall call{std::move(name), std::move(args_json), w.spec.label,
+                          std::move(page_url)};
   // Keep the window alive while the handler runs; it may close windows.
   auto keep = w.shell->window_by_view(w.view);
   delegate->command(call, std::move(reply));

@@ -8,8 +8,11 @@
 // The handler therefore lives in a private script world that no page
 // script can reach, and accepts only messages signed with a random secret
 // that the program writes into that world of each document committed in a
-// shell window's own view (never a pop-up's, never a frame's). The page
-// talks to the private world through DOM events on its document.
+// shell window's own view (never a pop-up's, never a frame's), a new secret
+// for every document. A command is checked against the address its document
+// committed with, never the view's address, which names the next page as
+// soon as a load starts. The page talks to the private world through DOM
+// events on its document.
 #pragma once
 
 #include <string>
@@ -28,9 +31,12 @@ void attach_bridge(WebWindow& window);
 // Arms each document committed in the window's view; call once the view exists.
 void arm_bridge(WebWindow& window);
 
-// Runs a command as if the window's top-level page had sent it (used by the
-// test control socket); `reply` is settled exactly once.
+// Runs a command as if the window's top-level document, committed last, had
+// sent it (used by the test control socket); `reply` is settled exactly once.
 void deliver_command(WebWindow& window, std::string name, std::string args_json,
                      shell::Reply reply);
+// The same as sent by the page at `page_url`.
+void deliver_command(WebWindow& window, std::string name, std::string args_json,
+                     shell::Reply reply, std::string page_url);
 
 }  // namespace quillora::gtk

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 
@@ -19,70 +18,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Destinations handed to downloads that are still running; used on the UI
-// thread only. WebKit fails a download whose destination exists and then
-// deletes the file there, so no two running downloads may share one.
-std::set<fs::path>& in_progress() {
-  static std::set<fs::path> paths;
-  return paths;
-}
-
 // What one download remembers between its start and its end.
 struct Tracked {
   std::weak_ptr<WebWindow> window;  // none for a pop-up's download
   std::string url;  // as first reported, so that both hook calls name the same download
-  std::optional<fs::path> destination;
+  // A pop-up's download holds its name here; a window's, in its hook.
+  DownloadReservations::Hold hold;
   bool failed = false;
-
-  void release() {
-    if (destination) in_progress().erase(*destination);
-  }
-  ~Tracked() { release(); }
 };
 
 Tracked* tracked(WebKitDownload* download) {
   return static_cast<Tracked*>(g_object_get_data(G_OBJECT(download), "quillora-download"));
 }
 
-bool taken(const fs::path& path) {
-  std::error_code ec;
-  const bool exists = fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-  return exists || in_progress().contains(path);
-}
-
-void save_at(WebKitDownload* download, Tracked& t, const fs::path& path) {
-  t.destination = path;
-  in_progress().insert(path);
+// WebKit fails a download whose destination exists and then deletes the
+// file there: it is never given such a path.
+void save_at(WebKitDownload* download, const fs::path& path) {
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, path.c_str());
-}
-
-fs::path suggested_name(const char* suggested) {
-  fs::path name = fs::path(suggested && *suggested ? suggested : "descarga").filename();
-  if (name.empty() || name == "." || name == "..") name = "descarga";
-  return name;
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);
   Tracked& t = *tracked(download);
   const fs::path folder = shell->downloads_dir().value_or(shell->temp_dir());
+  const fs::path proposed = folder / fs::path(suggested ? suggested : "").filename();
   auto w = t.window.lock();
 
   if (!w || !w->spec.download.requested) {
     // A pop-up's download has no hook: a free name as the windows' downloads
-    // get, never WebKit's default, which would delete a file of that name.
-    save_at(download, t, choose_download_path(folder, suggested_name(suggested).string(), taken));
+    // get, reserved in the same set, never WebKit's default, which would
+    // delete a file of that name.
+    auto reservations = process_download_reservations();
+    const fs::path chosen =
+        choose_download_destination(folder, proposed, t.url, [&](const fs::path& path) {
+          return reservations->reserved(path) || something_exists(path);
+        });
+    t.hold = reservations->reserve(chosen);
+    save_at(download, chosen);
     return TRUE;
   }
 
-  fs::path destination = folder / suggested_name(suggested);
+  fs::path destination = proposed;
   if (!w->spec.download.requested(t.url, destination) || destination.empty() ||
-      taken(destination)) {
+      something_exists(destination)) {
     webkit_download_cancel(download);  // reported to the hook as failed
     return TRUE;
   }
-  save_at(download, t, destination);
+  save_at(download, destination);
   return TRUE;
 }
 
@@ -90,8 +73,7 @@ void on_failed(WebKitDownload* download, GError*, gpointer) { tracked(download)-
 
 void on_finished(WebKitDownload* download, gpointer) {
   Tracked& t = *tracked(download);
-  t.release();
-  t.destination.reset();
+  t.hold = {};
   auto w = t.window.lock();
   if (!w || !w->spec.download.finished) return;  // a pop-up's, or the window closed meanwhile
   std::optional<fs::path> saved;
@@ -112,7 +94,7 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto window = view ? shell->window_by_view(view) : nullptr;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   g_object_set_data_full(G_OBJECT(download), "quillora-download",
-                         new Tracked{window, uri ? uri : "", std::nullopt, false},
+                         new Tracked{window, uri ? uri : "", {}, false},
                          [](gpointer p) { delete static_cast<Tracked*>(p); });
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), shell);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);

@@ -2,7 +2,9 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include "app/notification_text.h"
 #include "shell/gtk/notification_click.h"
+#include "shell/gtk/notification_server.h"
 
 namespace quillora::gtk {
 namespace {
@@ -40,12 +42,15 @@ bool NotificationSender::send(std::string_view title, std::string_view body) {
   GDBusConnection* bus = g_application_get_dbus_connection(app_);
   if (!bus) return false;
   if (!direct_) direct_ = desktop_would_drop(bus);
+  // A candidate's text shows as written, also where the server reads markup.
   if (*direct_) {
-    send_freedesktop(bus, title, body);
+    send_freedesktop(bus, title, escape_body_markup(body));
     return true;
   }
+  const std::string text =
+      body_read_as_markup(app_) ? escape_body_markup(body) : std::string(body);
   g_autoptr(GNotification) notification = g_notification_new(std::string(title).c_str());
-  g_notification_set_body(notification, std::string(body).c_str());
+  g_notification_set_body(notification, text.c_str());
   // A click activates the application on every kind of notification server.
   g_notification_set_default_action(notification, kActivateActionName);
   // No id: every notification is its own and none replaces another.

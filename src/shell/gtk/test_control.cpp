@@ -50,12 +50,18 @@ std::optional<unsigned long> xid_of(GtkWindow* window) {
   return gdk_x11_window_get_xid(gdk);
 }
 
+// The address the view shows now, as a test observes it.
+std::string view_uri(const WebWindow& w) {
+  const char* uri = webkit_web_view_get_uri(w.view);
+  return uri ? uri : "";
+}
+
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
   for (const auto& w : shell.open_windows()) {
     json entry = {{"label", w->spec.label},
                   {"title", gtk_window_get_title(w->window) ? gtk_window_get_title(w->window) : ""},
-                  {"url", w->handle->url().value_or("")},
+                  {"url", view_uri(*w)},
                   {"focused", gtk_window_is_active(w->window) != FALSE}};
     if (auto p = w->handle->outer_position()) {
       entry["x"] = p->x;
@@ -160,7 +166,7 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     return;
   }
   if (op == "url") {
-    c->respond({{"ok", true}, {"url", w->handle->url().value_or("")}});
+    c->respond({{"ok", true}, {"url", view_uri(*w)}});
   } else if (op == "navigate") {
     w->handle->navigate(request.value("url", ""));
     c->respond({{"ok", true}});
@@ -173,13 +179,16 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     evaluate(c, w->view, request.value("script", ""));
   } else if (op == "command") {
     json args = request.contains("args") ? request["args"] : json::object();
+    // As the window's page would send it: the document committed last, or
+    // the page on its way when none has committed yet.
     deliver_command(
         *w, request.value("name", ""), args.dump(),
         shell::Reply{
             [c](std::string_view value) {
               c->respond({{"ok", true}, {"result", parse_or_text(std::string(value).c_str())}});
             },
-            [c](std::string_view message) { c->respond(failure(std::string(message))); }});
+            [c](std::string_view message) { c->respond(failure(std::string(message))); }},
+        w->document_address.empty() ? view_uri(*w) : w->document_address);
   } else {
     c->respond(failure("unknown op " + op));
   }

@@ -89,6 +89,12 @@ WebWindow::~WebWindow() {
   trace_teardown("window " + spec.label);
 }
 
+bool WebWindow::document_settled() const {
+  // A load that ends without any event of ours (a same-document move) leaves
+  // the view idle: its document is the one that committed last.
+  return !loading_next_document || !webkit_web_view_is_loading(view);
+}
+
 std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec spec,
                                             const std::string& content_url) {
   auto w = std::make_shared<WebWindow>();
@@ -146,7 +152,7 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
 
 std::optional<std::string> WindowHandle::url() const {
   auto w = window_.lock();
-  if (!w) return std::nullopt;
+  if (!w || !w->document_settled()) return std::nullopt;
   const char* uri = webkit_web_view_get_uri(w->view);
   if (!uri) return std::nullopt;
   return std::string(uri);
@@ -192,6 +198,7 @@ bool WindowHandle::set_title(std::string_view title) {
 bool WindowHandle::navigate(std::string_view url) {
   auto w = window_.lock();
   if (!w) return false;
+  w->loading_next_document = true;
   webkit_web_view_load_uri(w->view, std::string(url).c_str());
   return true;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 
@@ -27,7 +28,22 @@ struct WebWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
+  // The document committed last in the view's top frame: the secret written
+  // into it and the address it committed with. Empty before the first commit.
   std::string bridge_secret;
+  std::string document_address;
+  // Set when a load starts (or the program asks for one) and cleared when a
+  // document commits or the load ends: meanwhile the view already names the
+  // next address while the old document still runs.
+  bool loading_next_document = false;
+  // Navigations answered outside, waiting to show whether the top frame
+  // (handed over) or a frame (dropped) made them.
+  struct OutsideNavigation {
+    std::string url;
+    bool user_gesture = false;
+    gint64 at = 0;  // monotonic microseconds
+  };
+  std::vector<OutsideNavigation> outside_navigations;
   // A new-window action that the new-window hook allowed; the "create"
   // signal that follows for the same address opens the pop-up unasked.
   std::optional<std::string> allowed_new_window;
@@ -38,6 +54,9 @@ struct WebWindow {
   std::shared_ptr<shell::Window> handle;
 
   ~WebWindow();
+
+  // False while the view is between a load's start and the next commit.
+  bool document_settled() const;
 };
 
 // Builds the window and its web view and starts loading the content; the

@@ -3,7 +3,10 @@ session: a temporary HOME with its XDG folders and Downloads folder, a window
 manager, a notification daemon, and a system URL handler that records every
 address handed to it."""
 
+import html
+import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,7 +21,8 @@ class DesktopUnavailable(AssertionError):
     """The display, window manager or notification daemon did not start."""
 
 
-URL_SCHEMES = ("http", "https", "mailto", "tel", "about")
+# The rest: schemes that must never reach the system, recorded if they do.
+URL_SCHEMES = ("http", "https", "mailto", "tel", "about", "sms", "whatsapp", "smb", "search-ms")
 
 
 class Desktop:
@@ -83,6 +87,27 @@ class Desktop:
         except AssertionError as error:
             raise DesktopUnavailable(str(error)) from error
         return self
+
+    def restart_notification_daemon(self, config_text):
+        """Runs the notification daemon again with the given configuration."""
+        for process in self._processes:
+            if process.name == "dunst":
+                process.stop()
+        wait_until(lambda: not self._notification_daemon_ready(), 10, "the notification daemon to end")
+        config = self.root / "dunstrc"
+        config.write_text(config_text, encoding="utf-8")
+        self.spawn("dunst", ["dunst", "-conf", str(config)])
+        wait_until(self._notification_daemon_ready, 10, "the notification daemon to start again")
+
+    def shown_notifications(self):
+        """The text of each notification the daemon has shown, as it renders
+        it (its markup read), after closing them all: newest first."""
+        def dunstctl(*args):
+            return subprocess.run(["dunstctl", *args], capture_output=True, text=True,
+                                  env=self.env, check=True).stdout
+        dunstctl("close-all")
+        history = json.loads(dunstctl("history"))["data"][0]
+        return [html.unescape(re.sub(r"<[^>]*>", "", entry["message"]["data"])) for entry in history]
 
     def spawn(self, name, argv, env=None, cwd=None):
         process = Process(name, argv, env or self.env, self.root / f"{name}.log", cwd=cwd)
