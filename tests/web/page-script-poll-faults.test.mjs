@@ -164,14 +164,15 @@ describe('seen map bound', () => {
     const range = (from, n) => Array.from({ length: n }, (_, i) => String(BigInt(from) + BigInt(i)));
     const cases = [
       // [old ids, ids expected to stay]
-      ['across 2^32', range('4294967000', 400), range('4294967100', 300)],
+      ['across 2^32', range('4294966900', 800), range('4294967400', 300)],
       ['beyond 2^53', range('9007199254740900', 400), range('9007199254741000', 300)],
       ['20 digits beside short ids', [...range('18446744073709551000', 250), ...range('5', 100)],
         [...range('18446744073709551000', 250), ...range('55', 50)]],
     ];
     for (const [label, oldIds, kept] of cases) {
       const { page, context, commands } = await pollPage();
-      const old = Object.fromEntries(oldIds.map((id) => [id, `t|${id}`]));
+      // Written highest first: the order of the stored text is no guide.
+      const old = Object.fromEntries(oldIds.reverse().map((id) => [id, `t|${id}`]));
       await page.evaluate(([key, text]) => localStorage.setItem(key, text), [SEEN_KEY, JSON.stringify(old)]);
       await service.control('reset', { conversations: [{ id: 1, name: 'Ana', text: 'hola', time: '10:00', unread: false }] });
       await poll(page, commands);
