@@ -2,6 +2,10 @@
 // the cost of decorating the conversation list after the service re-renders
 // it. Prints figures with their targets beside them; never fails on them.
 //
+// Times are CPU time of the page's main thread (Chromium's own counter), so
+// that other work on a shared machine does not count; the wall time of the
+// same runs is printed beside them.
+//
 //   node bench/page-script.mjs [--script FILE] [--runs N]
 //
 // --script measures another copy of the page script (an older revision, say),
@@ -35,13 +39,18 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.max(0, Math.round(q * (sorted.length - 1))))];
 }
 
-const rows = [];
-function figure(label, values, target, unit = 'ms') {
-  const m = median(values);
-  const spread = `${quantile(values, 0.25).toFixed(1)}–${quantile(values, 0.75).toFixed(1)} (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)})`;
+// Each run is [CPU ms, wall ms].
+function figure(label, runs, target, unit = 'ms') {
+  const cpu = runs.map((r) => r[0]);
+  const wall = runs.map((r) => r[1]);
+  const m = median(cpu);
+  const spread = `${quantile(cpu, 0.25).toFixed(1)}–${quantile(cpu, 0.75).toFixed(1)}`;
   const verdict = target === undefined ? '' : m <= target ? 'within' : 'ABOVE';
-  rows.push([label, `${m.toFixed(1)} ${unit}`, target === undefined ? '—' : `≤ ${target} ${unit}`, verdict, spread]);
-  console.log(`${label.padEnd(52)} ${`${m.toFixed(1)} ${unit}`.padStart(10)}   target ${(target === undefined ? '—' : `≤ ${target} ${unit}`).padEnd(9)} ${verdict.padEnd(6)}  quartiles ${spread}`);
+  console.log(
+    `${label.padEnd(50)} ${`${m.toFixed(1)} ${unit}`.padStart(10)}  ` +
+      `target ${(target === undefined ? '—' : `≤ ${target} ${unit}`).padEnd(9)} ${verdict.padEnd(6)} ` +
+      `quartiles ${spread.padEnd(11)} wall median ${median(wall).toFixed(1)} (quartiles ${quantile(wall, 0.25).toFixed(1)}–${quantile(wall, 0.75).toFixed(1)})`
+  );
 }
 
 function fact(label, value, note = '') {
@@ -101,104 +110,146 @@ async function benchPage(browser, origin, before = '') {
   return { context, page };
 }
 
+// Main-thread CPU time of the page, from Chromium's own counters.
+async function threadMs(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'ThreadTime').value * 1000;
+}
+
+// Runs fn (a page function) and returns [main-thread CPU ms, wall ms as the
+// page measured it]. fn returns its own wall time.
+async function measured(page, cdp, fn, arg) {
+  const before = await threadMs(cdp);
+  const wall = await page.evaluate(fn, arg);
+  return [(await threadMs(cdp)) - before, wall];
+}
+
+// What measuring itself costs: an evaluation that does nothing.
+async function overhead(page, cdp) {
+  const runs = [];
+  for (let i = 0; i < 10; i++) runs.push((await measured(page, cdp, () => 0))[0]);
+  return median(runs);
+}
+
 // The poll with its fetch answered inside the page from prepared bodies, so
 // only the page's own work is timed. `changing`: A and B alternate (each poll
 // sees three changed rows); otherwise every poll gets A unchanged.
 async function pollTimes(browser, service, bodies, changing) {
   const { context, page } = await benchPage(browser, service.origin);
   await page.goto(service.origin + '/admin/test-links');
-  await page.evaluate(([a, b, origin]) => {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  await page.evaluate(([a, b, origin, changes]) => {
     let call = 0;
-    window.__benchFetch = (changes) => {
-      window.fetch = async () => {
-        const which = changes && call++ % 2 ? 'B' : 'A';
-        const response = new Response(which === 'A' ? a : b, {
-          status: 200,
-          headers: {
-            'Content-Type': 'text/html; charset=utf-8',
-            ETag: `"${which}"`,
-            'Last-Modified': which === 'A' ? 'Mon, 07 Jan 2030 09:00:00 GMT' : 'Mon, 07 Jan 2030 09:05:00 GMT',
-          },
-        });
-        Object.defineProperty(response, 'url', { value: origin + '/admin/conversations?filter=todas' });
-        return response;
-      };
+    // Bytes, as the network gives them: decoding is the page's work, encoding
+    // is not.
+    const bytes = { A: new TextEncoder().encode(a), B: new TextEncoder().encode(b) };
+    window.fetch = async () => {
+      const which = changes && call++ % 2 ? 'B' : 'A';
+      const response = new Response(bytes[which], {
+        status: 200,
+        headers: {
+          'Content-Type': 'text/html; charset=utf-8',
+          ETag: `"${which}"`,
+          'Last-Modified': which === 'A' ? 'Mon, 07 Jan 2030 09:00:00 GMT' : 'Mon, 07 Jan 2030 09:05:00 GMT',
+        },
+      });
+      Object.defineProperty(response, 'url', { value: origin + '/admin/conversations?filter=todas' });
+      return response;
     };
-  }, [...bodies, service.origin]);
-  await page.evaluate((changes) => window.__benchFetch(changes), changing);
+  }, [...bodies, service.origin, changing]);
   // The first poll only takes note; two more let the engine warm up.
   for (let i = 0; i < 3; i++) await page.evaluate(() => window.__quilloraPoll());
-  const times = [];
+  const base = await overhead(page, cdp);
+  const runs = [];
   for (let i = 0; i < RUNS; i++) {
-    times.push(await page.evaluate(async () => {
+    const [cpu, wall] = await measured(page, cdp, async () => {
       const start = performance.now();
       await window.__quilloraPoll();
       return performance.now() - start;
-    }));
+    });
+    runs.push([cpu - base, wall]);
   }
   await context.close();
-  return times;
+  return runs;
 }
 
-// Main-thread time of the web page, from Chromium's own counters.
-async function mainThreadMs(cdp) {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'TaskDuration').value * 1000;
-}
-
-// Polls against the test service itself (real request, HTTP cache and all),
-// timed by the page's main-thread work; the list does not change.
+// Polls against the test service itself (real request, HTTP cache and all);
+// the list does not change.
 async function realPollTimes(browser, service, count) {
   await service.control('reset', { conversations: inbox(count) });
   const { context, page } = await benchPage(browser, service.origin);
   await page.goto(service.origin + '/admin/test-links');
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   for (let i = 0; i < 3; i++) await page.evaluate(() => window.__quilloraPoll());
-  const times = [];
+  const base = await overhead(page, cdp);
+  const runs = [];
   for (let i = 0; i < RUNS; i++) {
-    const before = await mainThreadMs(cdp);
-    await page.evaluate(() => window.__quilloraPoll());
-    times.push((await mainThreadMs(cdp)) - before);
+    const [cpu, wall] = await measured(page, cdp, async () => {
+      const start = performance.now();
+      await window.__quilloraPoll();
+      return performance.now() - start;
+    });
+    runs.push([cpu - base, wall]);
   }
   await context.close();
-  return times;
+  return runs;
 }
 
-// Every MutationObserver callback of the page is timed; the service's own
-// re-rendering is stopped so that only ours runs.
-const OBSERVER_TIMER = `(() => {
+// Every MutationObserver callback of the page is held back until the
+// benchmark runs it, so that its CPU time is measured apart from the
+// re-rendering that caused it; the service's own re-rendering is stopped.
+const OBSERVER_HOLD = `(() => {
   const Native = window.MutationObserver;
-  window.__observerMs = 0;
+  const held = [];
   window.MutationObserver = class extends Native {
     constructor(callback) {
-      super((records, observer) => {
-        const start = performance.now();
-        try { callback(records, observer); } finally { window.__observerMs += performance.now() - start; }
-      });
+      super((records, observer) => held.push(() => callback(records, observer)));
     }
+  };
+  // Runs what is held, and what that causes, until nothing is left.
+  window.__runObservers = async () => {
+    const start = performance.now();
+    while (held.length) {
+      while (held.length) held.shift()();
+      await Promise.resolve();
+    }
+    return performance.now() - start;
   };
 })()`;
 
 async function refreshTimes(browser, service, count) {
   await service.control('reset', { conversations: inbox(count) });
   const rowsHtml = JSON.parse((await get(service.origin, '/admin/api/inbox?filter=todas')).text).rows;
-  const { context, page } = await benchPage(browser, service.origin, OBSERVER_TIMER);
+  const { context, page } = await benchPage(browser, service.origin, OBSERVER_HOLD);
   await page.route('**/admin/api/inbox*', (route) => route.abort());
   await page.goto(service.origin + '/admin/conversations');
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const times = [];
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  await page.evaluate(() => window.__runObservers());
+  const base = await overhead(page, cdp);
+  const runs = [];
+  const layouts = [];
   for (let i = 0; i < RUNS + 2; i++) {
-    const ms = await page.evaluate(async (html) => {
-      await new Promise((resolve) => setTimeout(resolve, 20));
-      window.__observerMs = 0;
+    // The service's re-rendering, laid out and shown, before anything of ours.
+    await page.evaluate(async (html) => {
       document.getElementById('inbox-list').innerHTML = html;
-      // Callbacks caused by the callbacks' own changes count too.
-      for (let k = 0; k < 3; k++) await new Promise((resolve) => setTimeout(resolve, 0));
-      return window.__observerMs;
+      void document.body.offsetHeight;
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     }, rowsHtml);
-    if (i >= 2) times.push(ms);
+    await cdp.send('HeapProfiler.collectGarbage'); // the old rows' garbage is not ours
+    // Ours: the observer's work, then the layout that it causes.
+    const [cpu, wall] = await measured(page, cdp, () => window.__runObservers());
+    const [layoutCpu, layoutWall] = await measured(page, cdp, () => {
+      const start = performance.now();
+      void document.body.offsetHeight;
+      return performance.now() - start;
+    });
+    if (i >= 2) {
+      runs.push([cpu - base, wall]);
+      layouts.push([layoutCpu - base, layoutWall]);
+    }
   }
   await cdp.send('HeapProfiler.collectGarbage');
   const { metrics } = await cdp.send('Performance.getMetrics');
@@ -210,7 +261,7 @@ async function refreshTimes(browser, service, count) {
   });
   await context.close();
   return {
-    times,
+    runs, layouts,
     nodes: metric('Nodes'), listeners: metric('JSEventListeners'), heap: metric('JSHeapUsedSize'),
     ...perRow,
   };
@@ -222,7 +273,7 @@ const browser = await launchBrowser();
 const service = await startService();
 try {
   console.log(`page script: ${options.script}`);
-  console.log(`median of ${RUNS}; quartiles and extremes beside each; 2 shared cores, so expect noise\n`);
+  console.log(`main-thread CPU time, median of ${RUNS}, quartiles beside; wall time for reference (2 shared cores: noisy)\n`);
 
   for (const count of [1000, 10000]) {
     const bodies = await listBodies(service, count);
@@ -234,7 +285,8 @@ try {
   }
   for (const count of [1000, 10000]) {
     const result = await refreshTimes(browser, service, count);
-    figure(`refresh after the service re-renders ${count} rows`, result.times, count === 1000 ? 5 : undefined);
+    figure(`refresh after the service re-renders ${count} rows`, result.runs, count === 1000 ? 5 : undefined);
+    figure(`  layout that the refresh causes, ${count} rows`, result.layouts);
     if (count === 1000) {
       fact('  nodes added per decorated row', (result.added / result.rowsShown).toFixed(1));
       fact('  page DOM nodes / event listeners after GC', `${result.nodes} / ${result.listeners}`);
@@ -246,7 +298,7 @@ try {
     const bodies = await listBodies(service, count);
     figure(`poll, ${count} rows, unchanged, fetch answered in page`, await pollTimes(browser, service, bodies, false));
   }
-  figure('poll, 1000 rows, unchanged, real request: main thread', await realPollTimes(browser, service, 1000));
+  figure('poll, 1000 rows, unchanged, real request', await realPollTimes(browser, service, 1000));
 } finally {
   await browser.close();
   await service.stop();

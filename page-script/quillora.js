@@ -285,19 +285,22 @@
   // What every row button shares: its hover look and its icon, drawn from
   // one image instead of a vector element in every row. The sheet is adopted
   // by the document, so a page that replaces its head or body keeps it.
-  const ICON_URL =
-    'url("data:image/svg+xml,' +
-    encodeURIComponent(
-      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='black' " +
-        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'>" +
-        ICON_PATHS.map((d) => "<path d='" + d + "'/>").join('') +
-        '</svg>'
-    ) +
-    '")';
+  function iconUrl(colour) {
+    const svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='18' height='18' fill='none' " +
+      "stroke='" + colour + "' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'>" +
+      ICON_PATHS.map((d) => "<path d='" + d + "'/>").join('') +
+      '</svg>';
+    return 'url("data:image/svg+xml,' + encodeURIComponent(svg) + '")';
+  }
+  // The icon is the button's background image, drawn in the button's text
+  // colour: faint, and coral under the pointer.
   const ROW_BUTTON_SHEET =
-    '[' + ROW_POP + ']:hover{background:#FBF4EC!important;color:#FB5D52!important}' +
-    '[' + ROW_POP + ']::before{content:"";width:18px;height:18px;background:currentColor;' +
-    '-webkit-mask:' + ICON_URL + ' center/18px 18px no-repeat;mask:' + ICON_URL + ' center/18px 18px no-repeat}';
+    '[' + ROW_POP + ']{background-image:' + iconUrl('#9A8FA3') +
+    '!important;background-position:center!important;background-size:18px 18px!important;' +
+    'background-repeat:no-repeat!important}' +
+    '[' + ROW_POP + ']:hover{background-color:#FBF4EC!important;color:#FB5D52!important;background-image:' +
+    iconUrl('#FB5D52') + '!important}';
 
   function installRowButtonSheet() {
     try {
@@ -523,9 +526,10 @@
   // not read again.
   let lastVersion = null;
   let lastCount = 0;
-  // The rows last read, by the exact markup of each, and whether reading a
-  // row's markup alone gives what reading the whole page gives.
-  let rowsByMarkup = new Map();
+  // The rows last read, by id: the markup of each and its record.
+  let rowsById = new Map();
+  // Whether a row's markup read alone gives what the whole page gives, as
+  // checked on this document's first list; null until then.
   let rowsAloneAgree = null;
 
   function textOf(row, selector) {
@@ -560,74 +564,93 @@
     return { count: countOf(counter), rows: Array.from(page.querySelectorAll(ROW_SELECTOR), rowRecord) };
   }
 
-  // The same list read piece by piece: the markup before the first row, and
-  // each row's markup up to the next row (the last up to the end). A piece
-  // seen at the last poll is not parsed again, so an inbox where a few rows
-  // changed costs a few small parses. Null when the markup does not split
-  // that way.
-  let scratchTemplate = null; // in a document of its own: inert, never shown
-  function scratch() {
-    if (!scratchTemplate) scratchTemplate = document.implementation.createHTMLDocument('').createElement('template');
-    return scratchTemplate;
-  }
-
-  function listFromPieces(text, previous) {
-    const starts = [];
+  // Where each row's markup starts (the "<" of its start tag) and its id, or
+  // null when a row mark stands outside a start tag (in a text, say).
+  function rowPieces(text) {
+    const pieces = [];
     for (let at = text.indexOf(ROW_MARK); at !== -1; at = text.indexOf(ROW_MARK, at + ROW_MARK.length)) {
       const open = text.lastIndexOf('<', at);
-      if (open === -1 || text.indexOf('>', open) < at) return null; // not inside a start tag
-      starts.push(open);
+      if (open === -1 || text.indexOf('>', open) < at) return null;
+      const idStart = at + ROW_MARK.length;
+      pieces.push({ open, id: text.slice(idStart, text.indexOf('"', idStart)) });
     }
-    if (!starts.length) return null;
-    const template = scratch();
-    template.innerHTML = text.slice(0, starts[0]);
-    const counter = template.content.querySelector(COUNT_SELECTOR);
-    const count = counter ? countOf(counter) : null;
-    template.innerHTML = '';
+    for (let i = 0; i < pieces.length; i++) {
+      pieces[i].markup = text.slice(pieces[i].open, i + 1 < pieces.length ? pieces[i + 1].open : text.length);
+    }
+    return pieces;
+  }
+
+  let scratchTemplate = null; // in a document of its own: inert, never shown
+  function parsed(markup, read) {
+    if (!scratchTemplate) scratchTemplate = document.implementation.createHTMLDocument('').createElement('template');
+    scratchTemplate.innerHTML = markup;
+    const result = read(scratchTemplate.content);
+    scratchTemplate.innerHTML = '';
+    return result;
+  }
+
+  // One row's markup read alone: its record, or null unless it holds
+  // exactly one row, which it starts with.
+  function recordAlone(markup) {
+    return parsed(markup, (fragment) => {
+      const found = fragment.querySelectorAll(ROW_SELECTOR);
+      return found.length === 1 && found[0] === fragment.firstElementChild ? rowRecord(found[0]) : null;
+    });
+  }
+
+  function sameRecord(a, b) {
+    return !!a && !!b && a.id === b.id && a.name === b.name && a.text === b.text && a.unread === b.unread && a.sig === b.sig;
+  }
+
+  // The list read row by row: the count from the markup before the first
+  // row; a row whose markup is the same as at the last poll keeps its
+  // record, any other is parsed alone. Null when the markup does not split
+  // that way, or when so many rows changed that one parse of the page is
+  // cheaper.
+  function listFromPieces(text, pieces) {
+    if (!pieces.length) return null;
+    const count = parsed(text.slice(0, pieces[0].open), (fragment) => {
+      const counter = fragment.querySelector(COUNT_SELECTOR);
+      return counter ? countOf(counter) : null;
+    });
     if (count === null) return null;
-    const rows = [];
-    const byMarkup = new Map();
-    for (let i = 0; i < starts.length; i++) {
-      const markup = text.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : text.length);
-      let record = previous.get(markup);
-      if (!record) {
-        template.innerHTML = markup;
-        const found = template.content.querySelectorAll(ROW_SELECTOR);
-        const row = found.length === 1 && found[0] === template.content.firstElementChild ? found[0] : null;
-        record = row && rowRecord(row);
-        template.innerHTML = '';
-        if (!record) return null;
-      }
-      rows.push(record);
-      byMarkup.set(markup, record);
+    let toParse = 0;
+    for (const piece of pieces) {
+      const known = rowsById.get(piece.id);
+      if (known && known.markup === piece.markup) piece.record = known.record;
+      else if (++toParse > 50) return null;
     }
-    return { count, rows, byMarkup };
+    for (const piece of pieces) {
+      if (!piece.record && !(piece.record = recordAlone(piece.markup))) return null;
+    }
+    return { count, rows: pieces.map((piece) => piece.record) };
   }
 
-  function sameRecords(a, b) {
-    return (
-      a.length === b.length &&
-      a.every((x, i) => x.id === b[i].id && x.name === b[i].name && x.text === b[i].text &&
-        x.unread === b[i].unread && x.sig === b[i].sig)
-    );
+  const ROWS_CHECKED = 20;
+
+  function remember(pieces, rows) {
+    rowsById = new Map(pieces.map((piece, i) => [piece.id, { markup: piece.markup, record: rows[i] }]));
   }
 
-  // Reads the page piece by piece once the first poll of this document has
-  // checked, on the service's real markup, that both ways agree.
   function readList(text) {
-    if (rowsAloneAgree) {
-      const list = listFromPieces(text, rowsByMarkup);
+    const pieces = rowPieces(text);
+    if (pieces && rowsAloneAgree) {
+      const list = listFromPieces(text, pieces);
       if (list) {
-        rowsByMarkup = list.byMarkup;
+        remember(pieces, list.rows);
         return list;
       }
     }
     const list = listFromPage(text);
-    if (list && rowsAloneAgree === null) {
-      const pieces = listFromPieces(text, new Map());
-      rowsAloneAgree = Boolean(pieces && pieces.count === list.count && sameRecords(pieces.rows, list.rows));
-      if (rowsAloneAgree) rowsByMarkup = pieces.byMarkup;
+    if (!list) return null;
+    // The pieces must be the page's rows, in order; on the first list of the
+    // document, the first rows read alone must read as in the page.
+    const bound = pieces && pieces.length === list.rows.length && pieces.every((piece, i) => piece.id === list.rows[i].id);
+    if (rowsAloneAgree === null && bound) {
+      rowsAloneAgree = pieces.slice(0, ROWS_CHECKED).every((piece, i) => sameRecord(recordAlone(piece.markup), list.rows[i]));
     }
+    if (bound) remember(pieces, list.rows);
+    else rowsById = new Map();
     return list;
   }
 

@@ -170,16 +170,16 @@ describe('row buttons', () => {
         tag: b.tagName, role: b.getAttribute('role'), tabIndex: b.tabIndex, id: b.dataset.qlrRowPop,
         title: b.title, label: b.getAttribute('aria-label'),
         icon: (() => {
-          const icon = getComputedStyle(b, '::before');
-          const mask = decodeURIComponent(icon.maskImage || icon.webkitMaskImage);
-          return [icon.width, icon.height, (mask.match(/<path d='[^']+'/g) || []).length];
+          const look = getComputedStyle(b);
+          const image = decodeURIComponent(look.backgroundImage);
+          return [look.backgroundSize, (image.match(/<path d='[^']+'/g) || []).length, image.includes("stroke='#9A8FA3'")];
         })(),
         style: b.style.cssText,
       };
     });
     assert.deepEqual(button, {
       tag: 'SPAN', role: 'button', tabIndex: 0, id: '12', title: 'Abrir en ventana aparte',
-      label: 'Abrir en ventana aparte', icon: ['18px', '18px', 2],
+      label: 'Abrir en ventana aparte', icon: ['18px 18px', 2, true],
       style: 'display: inline-flex; align-items: center; justify-content: center; width: 30px; height: 30px; ' +
         'flex: 0 0 auto; align-self: center; border: 0px; border-radius: 8px; background: none; ' +
         'color: rgb(154, 143, 163); cursor: pointer; padding: 0px;',
@@ -193,12 +193,12 @@ describe('row buttons', () => {
     const look = () => page.evaluate(() => {
       const b = document.querySelector('[data-testid="conversation-row-7"] [data-qlr-row-pop]');
       const style = getComputedStyle(b);
-      return [style.backgroundColor, style.color];
+      return [style.backgroundColor, style.color, decodeURIComponent(style.backgroundImage).match(/stroke='([^']+)'/)[1]];
     });
     await page.hover(`${row(7)} [data-qlr-row-pop]`);
-    assert.deepEqual(await look(), ['rgb(251, 244, 236)', 'rgb(251, 93, 82)']);
+    assert.deepEqual(await look(), ['rgb(251, 244, 236)', 'rgb(251, 93, 82)', '#FB5D52']);
     await page.mouse.move(1, 1);
-    assert.deepEqual(await look(), ['rgba(0, 0, 0, 0)', 'rgb(154, 143, 163)']);
+    assert.deepEqual(await look(), ['rgba(0, 0, 0, 0)', 'rgb(154, 143, 163)', '#9A8FA3']);
     await context.close();
   });
 
