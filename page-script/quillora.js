@@ -282,9 +282,10 @@
   const ROW_SELECTOR = '[data-testid^="' + ROW_PREFIX + '"]';
   const LIST_ROW_SELECTOR = '.norva-inbox-row' + ROW_SELECTOR;
 
-  // What every row button shares: its hover look and its icon, drawn from
-  // one image instead of a vector element in every row. The sheet is adopted
-  // by the document, so a page that replaces its head or body keeps it.
+  // What every row button shares: its hover look and its icon, two images
+  // (faint, and coral under the pointer) instead of a vector element in every
+  // row. The sheet is adopted by the document, so a page that replaces its
+  // head or body keeps it.
   function iconUrl(colour) {
     const svg =
       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='18' height='18' fill='none' " +
@@ -293,8 +294,6 @@
       '</svg>';
     return 'url("data:image/svg+xml,' + encodeURIComponent(svg) + '")';
   }
-  // The icon is the button's background image, drawn in the button's text
-  // colour: faint, and coral under the pointer.
   const ROW_BUTTON_SHEET =
     '[' + ROW_POP + ']{background-image:' + iconUrl('#9A8FA3') +
     '!important;background-position:center!important;background-size:18px 18px!important;' +
