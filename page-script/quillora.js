@@ -265,7 +265,10 @@
     },
     true
   );
-  window.addEventListener('click', closeMenu);
+  // Any click closes the menu, also one that a listener of this script or of
+  // the page stops on its way: the window sees it first.
+  window.addEventListener('click', closeMenu, true);
+  window.addEventListener('auxclick', (event) => event.button === 1 && closeMenu(), true);
   window.addEventListener('blur', closeMenu);
   window.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') closeMenu();
@@ -275,44 +278,95 @@
     'display:inline-flex;align-items:center;justify-content:center;width:30px;height:30px;' +
     'flex:none;align-self:center;border:0;border-radius:8px;background:none;color:#9A8FA3;' +
     'cursor:pointer;padding:0;';
+  const ROW_POP = 'data-qlr-row-pop';
+  const ROW_SELECTOR = '[data-testid^="' + ROW_PREFIX + '"]';
+  const LIST_ROW_SELECTOR = '.norva-inbox-row' + ROW_SELECTOR;
+
+  // What every row button shares: its hover look and its icon, two images
+  // (faint, and coral under the pointer) instead of a vector element in every
+  // row. The sheet is adopted by the document, so a page that replaces its
+  // head or body keeps it.
+  function iconUrl(colour) {
+    const svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='18' height='18' fill='none' " +
+      "stroke='" + colour + "' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'>" +
+      ICON_PATHS.map((d) => "<path d='" + d + "'/>").join('') +
+      '</svg>';
+    return 'url("data:image/svg+xml,' + encodeURIComponent(svg) + '")';
+  }
+  const ROW_BUTTON_SHEET =
+    '[' + ROW_POP + ']{background-image:' + iconUrl('#9A8FA3') +
+    '!important;background-position:center!important;background-size:18px 18px!important;' +
+    'background-repeat:no-repeat!important}' +
+    '[' + ROW_POP + ']:hover{background-color:#FBF4EC!important;color:#FB5D52!important;background-image:' +
+    iconUrl('#FB5D52') + '!important}';
+
+  function installRowButtonSheet() {
+    try {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(ROW_BUTTON_SHEET);
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    } catch {
+      const style = document.createElement('style');
+      style.textContent = ROW_BUTTON_SHEET;
+      document.documentElement.appendChild(style);
+    }
+  }
 
   function isActivationKey(event) {
     return event.key === 'Enter' || event.key === ' ';
   }
 
-  // A pop-out button at the end of every conversation row. A span, not a
-  // button: the service's re-rendering never mistakes it for the row's star.
-  function addRowButtons() {
-    for (const row of document.querySelectorAll('.norva-inbox-row[data-testid^="' + ROW_PREFIX + '"]')) {
-      if (row.querySelector('[data-qlr-row-pop]')) continue;
-      const id = rowId(row);
-      const button = make('span', ROW_BUTTON_STYLE);
-      button.setAttribute('role', 'button');
-      button.tabIndex = 0;
-      button.setAttribute('data-qlr-row-pop', id);
-      button.title = 'Abrir en ventana aparte';
-      button.setAttribute('aria-label', 'Abrir en ventana aparte');
-      button.appendChild(popIcon());
-      button.addEventListener('mouseenter', () => {
-        button.style.background = '#FBF4EC';
-        button.style.color = '#FB5D52';
-      });
-      button.addEventListener('mouseleave', () => {
-        button.style.background = 'none';
-        button.style.color = '#9A8FA3';
-      });
-      const activate = (event) => {
-        event.preventDefault();
-        event.stopPropagation(); // the row's own click does not run
-        openConv(id, contactName(row));
-      };
-      button.addEventListener('click', activate);
-      button.addEventListener('keydown', (event) => {
-        if (isActivationKey(event)) activate(event);
-      });
+  // A pop-out button at the end of a conversation row, copied from one
+  // prepared span. A span, not a button: the service's re-rendering never
+  // mistakes it for the row's star.
+  let rowButtonModel = null;
+  function newRowButton() {
+    if (!rowButtonModel) {
+      rowButtonModel = make('span', ROW_BUTTON_STYLE);
+      rowButtonModel.setAttribute('role', 'button');
+      rowButtonModel.tabIndex = 0;
+      rowButtonModel.title = 'Abrir en ventana aparte';
+      rowButtonModel.setAttribute('aria-label', 'Abrir en ventana aparte');
+    }
+    return rowButtonModel.cloneNode(false);
+  }
+
+  // Gives a row its one button, or brings the button's id up to date when
+  // the page reused the row (or a copy of it) for another conversation.
+  function decorateRow(row) {
+    const id = rowId(row);
+    let button = row.lastElementChild;
+    if (!button || !button.hasAttribute(ROW_POP)) button = row.querySelector('[' + ROW_POP + ']');
+    if (!button) {
+      button = newRowButton();
+      button.setAttribute(ROW_POP, id);
       row.appendChild(button);
+    } else if (button.getAttribute(ROW_POP) !== id) {
+      button.setAttribute(ROW_POP, id);
     }
   }
+
+  function decorateWithin(element) {
+    if (element.matches(LIST_ROW_SELECTOR)) decorateRow(element);
+    else if (element.firstElementChild) for (const row of element.querySelectorAll(LIST_ROW_SELECTOR)) decorateRow(row);
+  }
+
+  // One listener for every row button, present and future: the conversation
+  // is the row's at the moment of the click, so reused and copied rows open
+  // what they show.
+  function onRowButton(event) {
+    if (event.type === 'keydown' && !isActivationKey(event)) return;
+    const target = event.target;
+    const button = target && typeof target.closest === 'function' ? target.closest('[' + ROW_POP + ']') : null;
+    if (!button) return;
+    event.preventDefault();
+    event.stopPropagation(); // the row's own click does not run
+    const row = button.closest(ROW_SELECTOR);
+    if (row) openConv(rowId(row), contactName(row));
+  }
+  document.addEventListener('click', onRowButton, true);
+  document.addEventListener('keydown', onRowButton, true);
 
   function openConversationId() {
     const value = new URLSearchParams(location.search).get('conversation');
@@ -354,16 +408,16 @@
     'color:#fff;cursor:pointer;' + FONT + 'font-weight:600;';
 
   // Tells the main window's user once about conversation windows.
+  let tipAcknowledged = false; // once seen, storage is not read again
   function showTip() {
-    if (window.__qlrWin !== 'main') return;
-    let acknowledged;
+    if (window.__qlrWin !== 'main' || tipAcknowledged) return;
+    if (document.getElementById('qlr-tip')) return;
     try {
-      acknowledged = localStorage.getItem(TIP_KEY);
+      tipAcknowledged = Boolean(localStorage.getItem(TIP_KEY));
     } catch {
       return; // without storage the acknowledgement could not be kept
     }
-    if (acknowledged) return;
-    if (document.getElementById('qlr-tip')) return;
+    if (tipAcknowledged) return;
     if (!document.querySelector('[data-testid^="' + ROW_PREFIX + '"]')) return;
 
     const card = make('div', TIP_STYLE);
@@ -391,22 +445,49 @@
     document.body.appendChild(card);
   }
 
+  function isOurs(element) {
+    return element.hasAttribute(ROW_POP) || element.hasAttribute('data-qlr-popout') || element.id.startsWith('qlr-');
+  }
+
   // The service re-renders its lists every few seconds and drops what was
-  // added; every change puts it back. A refresh skips what is there, so its
-  // own changes lead to one more pass that changes nothing.
-  function refresh() {
-    addRowButtons();
+  // added. The observer looks only at what changed: rows added (or whose id
+  // or class changed) get their button, a row that lost its button gets it
+  // back; what the script adds itself is passed over.
+  function onMutations(records) {
+    for (const record of records) {
+      const target = record.target;
+      if (record.type === 'attributes') {
+        decorateWithin(target);
+        continue;
+      }
+      for (const node of record.addedNodes) {
+        if (node.nodeType === Node.ELEMENT_NODE && !isOurs(node)) decorateWithin(node);
+      }
+      if (record.removedNodes.length && target.nodeType === Node.ELEMENT_NODE && target.matches(LIST_ROW_SELECTOR)) {
+        decorateRow(target);
+      }
+    }
     addThreadButton();
     showTip();
   }
 
+  // After the page has loaded, out of its way: every row at once, then the
+  // observer, which watches the whole document so that a replaced body is
+  // followed too.
   function watchPage() {
-    if (!document.body) return;
-    new MutationObserver(refresh).observe(document.body, { childList: true, subtree: true });
-    refresh();
+    installRowButtonSheet();
+    for (const row of document.querySelectorAll(LIST_ROW_SELECTOR)) decorateRow(row);
+    addThreadButton();
+    showTip();
+    new MutationObserver(onMutations).observe(document, {
+      childList: true,
+      subtree: true,
+      attributes: true,
+      attributeFilter: ['data-testid', 'class'],
+    });
   }
-  if (document.body) watchPage();
-  else document.addEventListener('DOMContentLoaded', watchPage);
+  if (document.readyState === 'complete') watchPage();
+  else window.addEventListener('load', watchPage, { once: true });
 
   // ---------------------------------------------------------------------
   // Inbox poll, called by the shell in the main window
@@ -414,7 +495,41 @@
 
   const MAX_OLD_SEEN = 300;
   const MAX_ANNOUNCED = 3;
-  let polling = false;
+  // A whole request, body included, ends well before the next call is due.
+  const POLL_LIMIT_MS = 10000;
+  const LIST_PATH = '/admin/conversations';
+  const SERVICE = originOf(SERVICE_ORIGIN);
+  // From the service origin, never the document's base address: a page's
+  // <base> must not send the poll, with the session, elsewhere.
+  const LIST_URL = SERVICE + LIST_PATH + '?filter=todas';
+  const COUNT_SELECTOR = '[data-testid="inbox-filter-por-atender"]';
+  const ROW_MARK = 'data-testid="' + ROW_PREFIX;
+
+  function originOf(address) {
+    try {
+      return new URL(address).origin;
+    } catch {
+      return null;
+    }
+  }
+
+  // The poll in flight, if any: { started }.
+  let inFlight = null;
+  // The seen map as this document last built it (a Map), and whether local
+  // storage holds it. Kept for the document's life, so that a reply is never
+  // announced twice here even when storage refuses the map.
+  let documentSeen = null;
+  let seenStored = false;
+  // The list last read in full: its validators and count. A response with
+  // the same validators (the HTTP cache answering for an unchanged list) is
+  // not read again.
+  let lastVersion = null;
+  let lastCount = 0;
+  // The rows last read, by id: the markup of each and its record.
+  let rowsById = new Map();
+  // Whether a row's markup read alone gives what the whole page gives, as
+  // checked on this document's first list; null until then.
+  let rowsAloneAgree = null;
 
   function textOf(row, selector) {
     const element = row.querySelector(selector);
@@ -426,7 +541,7 @@
     if (text.startsWith('«')) text = text.slice(1);
     if (text.endsWith('»')) text = text.slice(0, -1);
     return {
-      id: row.getAttribute('data-testid').replace(ROW_PREFIX, ''),
+      id: rowId(row),
       name: textOf(row, '.norva-inbox-contact') || 'Un candidato',
       text,
       unread: row.getAttribute('data-unread') === 'true',
@@ -434,66 +549,247 @@
     };
   }
 
-  // The stored seen map, or null (first run) when absent or unreadable.
-  function readSeen() {
-    const stored = localStorage.getItem(SEEN_KEY);
-    if (stored == null) return null;
+  function countOf(counter) {
+    const count = counter.getAttribute('data-count');
+    return count ? Number(count) : 0;
+  }
+
+  // The list as the whole page says it, or null when the page has no count
+  // element: then it is not the list (a maintenance page, a login form).
+  function listFromPage(text) {
+    const page = new DOMParser().parseFromString(text, 'text/html');
+    const counter = page.querySelector(COUNT_SELECTOR);
+    if (!counter) return null;
+    return { count: countOf(counter), rows: Array.from(page.querySelectorAll(ROW_SELECTOR), rowRecord) };
+  }
+
+  // Where each row's markup starts (the "<" of its start tag) and its id, or
+  // null when a row mark stands outside a start tag (in a text, say).
+  function rowPieces(text) {
+    const pieces = [];
+    for (let at = text.indexOf(ROW_MARK); at !== -1; at = text.indexOf(ROW_MARK, at + ROW_MARK.length)) {
+      const open = text.lastIndexOf('<', at);
+      if (open === -1 || text.indexOf('>', open) < at) return null;
+      const idStart = at + ROW_MARK.length;
+      pieces.push({ open, id: text.slice(idStart, text.indexOf('"', idStart)) });
+    }
+    for (let i = 0; i < pieces.length; i++) {
+      pieces[i].markup = text.slice(pieces[i].open, i + 1 < pieces.length ? pieces[i + 1].open : text.length);
+    }
+    return pieces;
+  }
+
+  let scratchTemplate = null; // in a document of its own: inert, never shown
+  function parsed(markup, read) {
+    if (!scratchTemplate) scratchTemplate = document.implementation.createHTMLDocument('').createElement('template');
+    scratchTemplate.innerHTML = markup;
+    const result = read(scratchTemplate.content);
+    scratchTemplate.innerHTML = '';
+    return result;
+  }
+
+  // One row's markup read alone: its record, or null unless it holds
+  // exactly one row, which it starts with.
+  function recordAlone(markup) {
+    return parsed(markup, (fragment) => {
+      const found = fragment.querySelectorAll(ROW_SELECTOR);
+      return found.length === 1 && found[0] === fragment.firstElementChild ? rowRecord(found[0]) : null;
+    });
+  }
+
+  function sameRecord(a, b) {
+    return !!a && !!b && a.id === b.id && a.name === b.name && a.text === b.text && a.unread === b.unread && a.sig === b.sig;
+  }
+
+  // The list read row by row: the count from the markup before the first
+  // row; a row whose markup is the same as at the last poll keeps its
+  // record, any other is parsed alone. Null when the markup does not split
+  // that way, or when so many rows changed that one parse of the page is
+  // cheaper.
+  function listFromPieces(text, pieces) {
+    if (!pieces.length) return null;
+    const count = parsed(text.slice(0, pieces[0].open), (fragment) => {
+      const counter = fragment.querySelector(COUNT_SELECTOR);
+      return counter ? countOf(counter) : null;
+    });
+    if (count === null) return null;
+    let toParse = 0;
+    for (const piece of pieces) {
+      const known = rowsById.get(piece.id);
+      if (known && known.markup === piece.markup) piece.record = known.record;
+      else if (++toParse > 50) return null;
+    }
+    for (const piece of pieces) {
+      if (!piece.record && !(piece.record = recordAlone(piece.markup))) return null;
+    }
+    return { count, rows: pieces.map((piece) => piece.record) };
+  }
+
+  const ROWS_CHECKED = 20;
+
+  function remember(pieces, rows) {
+    rowsById = new Map(pieces.map((piece, i) => [piece.id, { markup: piece.markup, record: rows[i] }]));
+  }
+
+  function readList(text) {
+    const pieces = rowPieces(text);
+    if (pieces && rowsAloneAgree) {
+      const list = listFromPieces(text, pieces);
+      if (list) {
+        remember(pieces, list.rows);
+        return list;
+      }
+    }
+    const list = listFromPage(text);
+    if (!list) return null;
+    // The pieces must be the page's rows, in order; on the first list of the
+    // document, the first rows read alone must read as in the page.
+    const bound = pieces && pieces.length === list.rows.length && pieces.every((piece, i) => piece.id === list.rows[i].id);
+    if (rowsAloneAgree === null && bound) {
+      rowsAloneAgree = pieces.slice(0, ROWS_CHECKED).every((piece, i) => sameRecord(recordAlone(piece.markup), list.rows[i]));
+    }
+    if (bound) remember(pieces, list.rows);
+    else rowsById = new Map();
+    return list;
+  }
+
+  // The stored seen map as a Map, or null (first run) when absent, not a
+  // map, or unreadable.
+  function readStoredSeen() {
     try {
-      const map = JSON.parse(stored);
-      return map && typeof map === 'object' && !Array.isArray(map) ? map : null;
+      const map = JSON.parse(localStorage.getItem(SEEN_KEY));
+      return map && typeof map === 'object' && !Array.isArray(map) ? new Map(Object.entries(map)) : null;
     } catch {
       return null;
     }
   }
 
-  async function checkInbox() {
-    const response = await fetch('/admin/conversations?filter=todas', {
-      credentials: 'same-origin',
-      cache: 'no-store',
-      headers: { Accept: 'text/html' },
-    });
-    // A redirect away from the list means the session ended.
-    if (!response.ok || !response.url.includes('/admin/conversations')) return;
-    const page = new DOMParser().parseFromString(await response.text(), 'text/html');
-
-    const counter = page.querySelector('[data-testid="inbox-filter-por-atender"]');
-    const count = counter ? counter.getAttribute('data-count') : null;
-    invoke('set_unread', { count: count ? Number(count) : 0 });
-
-    const rows = Array.from(page.querySelectorAll('[data-testid^="' + ROW_PREFIX + '"]'), rowRecord);
-    const seen = readSeen();
-    if (seen) {
-      const seenBefore = (row) => Object.prototype.hasOwnProperty.call(seen, row.id) && seen[row.id] === row.sig;
-      const fresh = rows.filter((row) => row.unread && !seenBefore(row));
-      for (const row of fresh.slice(0, MAX_ANNOUNCED)) {
-        invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
-      }
-      if (fresh.length > MAX_ANNOUNCED) {
-        invoke('notify_message', {
-          id: 0,
-          name: fresh.length - MAX_ANNOUNCED + ' conversaciones más',
-          text: 'Tienen respuestas nuevas',
-        });
-      }
+  function storeSeen(map) {
+    try {
+      localStorage.setItem(SEEN_KEY, JSON.stringify(Object.fromEntries(map)));
+      return true;
+    } catch {
+      return false;
     }
-
-    // Old entries in key order (ascending ids), the last 300 kept, then the
-    // current rows.
-    const next = {};
-    for (const key of Object.keys(seen || {}).slice(-MAX_OLD_SEEN)) next[key] = seen[key];
-    for (const row of rows) next[row.id] = row.sig;
-    localStorage.setItem(SEEN_KEY, JSON.stringify(next));
   }
 
-  async function poll() {
-    if (window.__qlrWin !== 'main' || polling) return;
-    polling = true;
+  // Conversation ids are decimal strings of any length: compared as numbers,
+  // not by the engine's key order (which is numeric only below 2^32 - 1).
+  // Anything else sorts below every number.
+  function idOrder(a, b) {
+    return a.digits - b.digits || a.value.length - b.value.length || (a.value < b.value ? -1 : a.value > b.value ? 1 : 0);
+  }
+
+  function highestIds(ids, count) {
+    if (ids.length <= count) return ids;
+    const keyed = ids.map((id) => {
+      const digits = /^\d+$/.test(id);
+      return { id, digits: digits ? 1 : 0, value: digits ? id.replace(/^0+(?=\d)/, '') : id };
+    });
+    return keyed.sort(idOrder).slice(-count).map((k) => k.id);
+  }
+
+  // The old entries with the 300 highest ids, then every current row.
+  function nextSeen(old, rows) {
+    const next = new Map();
+    if (old) for (const id of highestIds([...old.keys()], MAX_OLD_SEEN)) next.set(id, old.get(id));
+    for (const row of rows) next.set(row.id, row.sig);
+    return next;
+  }
+
+  function sameMap(a, b) {
+    if (!a || a.size !== b.size) return false;
+    for (const [id, sig] of b) if (a.get(id) !== sig) return false;
+    return true;
+  }
+
+  // Notes the rows in the seen map, and only then announces what is fresh:
+  // a reply that could not be stored is still remembered by this document.
+  function takeNote(rows) {
+    const seen = documentSeen || readStoredSeen();
+    const stored = documentSeen ? seenStored : seen !== null;
+    const fresh = seen ? rows.filter((row) => row.unread && seen.get(row.id) !== row.sig) : [];
+    const next = nextSeen(seen, rows);
+    seenStored = stored && sameMap(seen, next) ? true : storeSeen(next);
+    documentSeen = next;
+
+    for (const row of fresh.slice(0, MAX_ANNOUNCED)) {
+      invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
+    }
+    if (fresh.length > MAX_ANNOUNCED) {
+      invoke('notify_message', {
+        id: 0,
+        name: fresh.length - MAX_ANNOUNCED + ' conversaciones más',
+        text: 'Tienen respuestas nuevas',
+      });
+    }
+  }
+
+  // The list, and nothing else: a response of the service origin at the
+  // list's path. A redirect to the login page (whatever its query says) or
+  // to another site is not.
+  function isListAddress(address) {
     try {
-      await checkInbox();
+      const url = new URL(address);
+      return url.origin === SERVICE && url.pathname === LIST_PATH;
+    } catch {
+      return false;
+    }
+  }
+
+  function versionOf(response) {
+    const tag = response.headers.get('ETag');
+    const modified = response.headers.get('Last-Modified');
+    return tag || modified ? (tag || '') + '\n' + (modified || '') : null;
+  }
+
+  async function checkInbox(call) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
+    try {
+      // Revalidated every time: the HTTP cache answers an unchanged list
+      // without sending it again, and never answers with a stale one.
+      const response = await fetch(LIST_URL, {
+        credentials: 'same-origin',
+        cache: 'no-cache',
+        headers: { Accept: 'text/html' },
+        signal: abort.signal,
+      });
+      if (call !== inFlight || !response.ok || !isListAddress(response.url)) return;
+      const version = versionOf(response);
+      if (version !== null && version === lastVersion) {
+        response.body?.cancel().catch(() => {});
+        invoke('set_unread', { count: lastCount });
+        if (!seenStored) seenStored = storeSeen(documentSeen);
+        return;
+      }
+      const text = await response.text();
+      if (call !== inFlight) return;
+      const list = readList(text);
+      if (!list) return;
+      invoke('set_unread', { count: list.count });
+      takeNote(list.rows);
+      lastVersion = version;
+      lastCount = list.count;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // One poll at a time. The time limit ends a request that hangs; should a
+  // poll still be pending after it, the next call leaves it behind (it then
+  // changes nothing) and starts afresh.
+  async function poll() {
+    if (window.__qlrWin !== 'main') return;
+    if (inFlight && Date.now() - inFlight.started < POLL_LIMIT_MS) return;
+    const call = { started: Date.now() };
+    inFlight = call;
+    try {
+      await checkInbox(call);
     } catch {
       // the next call tries again
     } finally {
-      polling = false;
+      if (inFlight === call) inFlight = null;
     }
   }
   window.__quilloraPoll = poll;

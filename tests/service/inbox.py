@@ -75,12 +75,19 @@ class Inbox:
     def __init__(self):
         self._lock = threading.Lock()
         self._conversations = []  # list order: most recent first
+        self._modified = time.time()
         self.reset()
 
     def reset(self, specs=None):
         fresh = [_from_spec(s) for s in (DEFAULT_CONVERSATIONS if specs is None else specs)]
         with self._lock:
             self._conversations = fresh
+            self._modified = time.time()
+
+    def modified(self):
+        """When the inbox last changed, in seconds since the epoch."""
+        with self._lock:
+            return self._modified
 
     def rows(self, only_unread=False):
         with self._lock:
@@ -99,8 +106,9 @@ class Inbox:
         """The recruiter opens a conversation: it is read from now on."""
         with self._lock:
             c = self._find(cid)
-            if c:
+            if c and c.unread:
                 c.unread = False
+                self._modified = time.time()
             return c.as_dict() if c else None
 
     def toggle_star(self, cid):
@@ -108,6 +116,7 @@ class Inbox:
             c = self._find(cid)
             if c:
                 c.starred = not c.starred
+                self._modified = time.time()
             return c is not None
 
     def candidate_message(self, cid, name, text, time_label=None):
@@ -125,6 +134,7 @@ class Inbox:
             c.unread = True
             c.messages.append({"from": "candidate", "text": text, "time": c.time})
             self._conversations.insert(0, c)
+            self._modified = time.time()
             return c.as_dict()
 
     def recruiter_reply(self, cid, text):
@@ -134,6 +144,7 @@ class Inbox:
                 return False
             c.time = clock_label()
             c.messages.append({"from": "recruiter", "text": text, "time": c.time})
+            self._modified = time.time()
             return True
 
     def _find(self, cid):

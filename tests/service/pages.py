@@ -205,10 +205,14 @@ def login_page(next_path):
     )
 
 
-def login_location(next_path):
-    # The whole target is percent-encoded, so the login address never
-    # contains the path it leads back to.
-    return "/login?next=" + quote(next_path, safe="")
+def login_location(next_path, raw=False):
+    # Percent-encoded, the login address never contains the path it leads
+    # back to; raw, it does, as with servers that write it as it came.
+    return "/login?next=" + (next_path if raw else quote(next_path, safe=""))
+
+
+def maintenance_page():
+    return layout("En mantenimiento", "<h1>Volvemos enseguida</h1><p>Estamos haciendo mejoras.</p>", nav=False)
 
 
 def links_page(port):

@@ -1,10 +1,12 @@
 """The test service's pages: which address gives which response."""
+import hashlib
 import json
 import re
 import secrets
 import threading
 import time
 from dataclasses import dataclass, field
+from email.utils import formatdate, parsedate_to_datetime
 from http import HTTPStatus
 from http.cookies import SimpleCookie
 from urllib.parse import parse_qs
@@ -49,6 +51,7 @@ class Response:
     status: int = HTTPStatus.OK
     body: bytes = b""
     headers: list = field(default_factory=list)
+    stall_after: int = None  # bytes of the body sent before the response stalls
 
     @staticmethod
     def html(text, status=HTTPStatus.OK):
@@ -113,7 +116,7 @@ def handle(service, req):
                 and not service.sessions.valid(req.cookie("session"))):
             if req.path.startswith("/admin/api/"):
                 return Response.json({"error": "sin sesión"}, HTTPStatus.UNAUTHORIZED)
-            return Response.redirect(pages.login_location(req.target))
+            return Response.redirect(pages.login_location(req.target, service.config.login_next == "raw"))
         return _admin(service, req)
     return Response.html(pages.not_found_page(), HTTPStatus.NOT_FOUND)
 
@@ -144,11 +147,7 @@ def _admin(service, req):
     if path == "/admin":
         return Response.html(pages.admin_home(inbox.unread_count()))
     if path == "/admin/conversations":
-        if service.config.list_delay_ms:
-            time.sleep(service.config.list_delay_ms / 1000)
-        filter_name, selected = _list_view(inbox, req)
-        rows = inbox.rows(only_unread=filter_name == "por-atender")
-        return Response.html(pages.inbox_page(rows, inbox.unread_count(), filter_name, selected))
+        return _list_page(service, req)
     if path == "/admin/api/inbox":
         filter_name = req.arg("filter", "todas")
         selected = req.arg("conversation")
@@ -172,6 +171,45 @@ def _admin(service, req):
     if path in static:
         return Response.html(static[path]())
     return Response.html(pages.not_found_page(), HTTPStatus.NOT_FOUND)
+
+
+def _list_page(service, req):
+    """The conversation list, validated as a real server does: an ETag and a
+    Last-Modified, and 304 to a request whose validators still hold."""
+    config, inbox = service.config, service.inbox
+    if config.list_delay_ms:
+        time.sleep(config.list_delay_ms / 1000)
+    if config.list_fault == "stall-headers":
+        service.stall()
+    if config.list_fault == "maintenance":
+        return Response.html(pages.maintenance_page())
+    filter_name, selected = _list_view(inbox, req)
+    rows = inbox.rows(only_unread=filter_name == "por-atender")
+    response = Response.html(pages.inbox_page(rows, inbox.unread_count(), filter_name, selected))
+    if config.list_fault == "stall-body":
+        response.stall_after = len(response.body) // 2
+        return response
+    tag = '"' + hashlib.sha256(response.body).hexdigest()[:32] + '"'
+    modified = inbox.modified()
+    validators = [("Cache-Control", "private, no-cache"), ("ETag", tag),
+                  ("Last-Modified", formatdate(modified, usegmt=True))]
+    response.headers = [h for h in response.headers if h[0] != "Cache-Control"] + validators
+    if _still_valid(req, tag, modified):
+        return Response(HTTPStatus.NOT_MODIFIED, b"", validators)
+    return response
+
+
+def _still_valid(req, tag, modified):
+    if_none_match = req.headers.get("If-None-Match")
+    if if_none_match is not None:
+        return tag in (t.strip() for t in if_none_match.split(",")) or if_none_match.strip() == "*"
+    since = req.headers.get("If-Modified-Since")
+    if since:
+        try:
+            return int(modified) <= parsedate_to_datetime(since).timestamp()
+        except (TypeError, ValueError):
+            return False
+    return False
 
 
 def _list_view(inbox, req):

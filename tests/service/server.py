@@ -61,6 +61,15 @@ class Service:
         self.config = control.Config(login=login)
         self.sessions = routes.Sessions()
         self.port = 0
+        self._stalls = threading.Event()
+
+    def stall(self, seconds=120):
+        """Holds a response back until the next reset or config change."""
+        self._stalls.wait(seconds)
+
+    def release_stalls(self):
+        released, self._stalls = self._stalls, threading.Event()
+        released.set()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -90,12 +99,15 @@ class Handler(BaseHTTPRequestHandler):
             method=self.command, path=url.path, query=parse_qs(url.query), target=self.path,
             headers=self.headers, body=body,
         )
-        service.requests.add({
+        entry = {
             "method": self.command, "path": self.path, "host": self.headers.get("Host", ""),
             "session": service.sessions.valid(request.cookie("session")),
             "headers": {k.lower(): v for k, v in self.headers.items()},
-        })
-        self._send(routes.handle(service, request))
+        }
+        service.requests.add(entry)
+        response = routes.handle(service, request)
+        entry["status"] = int(response.status)
+        self._send(response)
 
     def _control(self, service, path, body):
         try:
@@ -109,10 +121,18 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(response.status)
         for name, value in response.headers:
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(response.body)))
+        if response.status != HTTPStatus.NOT_MODIFIED:  # a 304 keeps the stored length
+            self.send_header("Content-Length", str(len(response.body)))
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command == "HEAD":
+            return
+        if response.stall_after is None:
             self.wfile.write(response.body)
+            return
+        self.wfile.write(response.body[: response.stall_after])
+        self.wfile.flush()
+        self.server.service.stall()
+        self.wfile.write(response.body[response.stall_after:])
 
     def log_message(self, fmt, *args):
         if self.verbose:

@@ -3,6 +3,7 @@
 // the command bridge.
 import { after } from 'node:test';
 import { spawn } from 'node:child_process';
+import { createHash, createPublicKey } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { dirname, join } from 'node:path';
@@ -13,7 +14,10 @@ import { chromium } from 'playwright-core';
 export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const ORIGIN_TOKEN = '__QUILLORA_SERVICE_ORIGIN__';
 
-export function launchBrowser() {
+// trustService: the test service's certificate is trusted by its key instead
+// of every certificate error being ignored; only then does Chromium keep the
+// service's responses in its HTTP cache.
+export function launchBrowser({ trustService = false } = {}) {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -23,9 +27,15 @@ export function launchBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--no-first-run',
-      '--ignore-certificate-errors',
+      trustService ? '--ignore-certificate-errors-spki-list=' + serviceKeyHash() : '--ignore-certificate-errors',
     ],
   });
+}
+
+function serviceKeyHash() {
+  const pem = readFileSync(join(ROOT, 'tests/service/certs/localhost.pem'));
+  const key = createPublicKey(pem).export({ type: 'spki', format: 'der' });
+  return createHash('sha256').update(key).digest('base64');
 }
 
 // Starts tests/service/server.py on a free port (or the given one) and waits
@@ -104,8 +114,8 @@ export function pageScript(origin) {
 // A page whose documents all get a recording stub of the command bridge
 // (unless bridge is false) and the window's initialization script.
 // bridge 'reject' makes every command fail.
-export async function scriptedPage(browser, origin, { win = 'main', bridge = true } = {}) {
-  const context = await browser.newContext({ ignoreHTTPSErrors: true });
+export async function scriptedPage(browser, origin, { win = 'main', bridge = true, ignoreHTTPSErrors = true } = {}) {
+  const context = await browser.newContext({ ignoreHTTPSErrors });
   const page = await context.newPage();
   const commands = [];
   if (bridge) {

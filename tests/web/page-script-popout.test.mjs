@@ -109,6 +109,26 @@ describe('context menu', () => {
     await context.close();
   });
 
+  test('closes on clicks that open a conversation: a row button, a Ctrl-click, a middle click', async () => {
+    const cases = [
+      // [the click, the command it sends]
+      [`${row(31)} [data-qlr-row-pop]`, {}, { id: 31, title: 'Lucía Fernández' }],
+      [`${row(4)} .norva-inbox-contact`, { modifiers: ['Control'] }, { id: 4, title: 'Andrés Gómez' }],
+      [`${row(12)} .norva-inbox-contact`, { button: 'middle' }, { id: 12, title: 'María López' }],
+    ];
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    for (const [target, options, expected] of cases) {
+      commands.length = 0;
+      await page.click(`${row(7)} .norva-inbox-contact`, { button: 'right' });
+      assert.ok(await menu(page), target);
+      await page.click(target, options);
+      assert.equal(await menu(page), null, target);
+      await expectCommands(page, commands, [{ name: 'open_conversation', args: expected }], target);
+    }
+    await context.close();
+  });
+
   test('closes on a right click elsewhere, a click, Escape and blur', async () => {
     const { page, context, commands } = await scriptedPage(browser, service.origin);
     await page.goto(service.origin + '/admin/test-links');
@@ -148,18 +168,74 @@ describe('row buttons', () => {
       const b = document.querySelector('[data-testid="conversation-row-12"] [data-qlr-row-pop]');
       return {
         tag: b.tagName, role: b.getAttribute('role'), tabIndex: b.tabIndex, id: b.dataset.qlrRowPop,
-        title: b.title, label: b.getAttribute('aria-label'), icon: b.querySelectorAll('svg path').length,
+        title: b.title, label: b.getAttribute('aria-label'),
+        icon: (() => {
+          const look = getComputedStyle(b);
+          const image = decodeURIComponent(look.backgroundImage);
+          return [look.backgroundSize, (image.match(/<path d='[^']+'/g) || []).length, image.includes("stroke='#9A8FA3'")];
+        })(),
         style: b.style.cssText,
       };
     });
     assert.deepEqual(button, {
       tag: 'SPAN', role: 'button', tabIndex: 0, id: '12', title: 'Abrir en ventana aparte',
-      label: 'Abrir en ventana aparte', icon: 2,
+      label: 'Abrir en ventana aparte', icon: ['18px 18px', 2, true],
       style: 'display: inline-flex; align-items: center; justify-content: center; width: 30px; height: 30px; ' +
         'flex: 0 0 auto; align-self: center; border: 0px; border-radius: 8px; background: none; ' +
         'color: rgb(154, 143, 163); cursor: pointer; padding: 0px;',
     });
     await context.close();
+  });
+
+  test('the pointer over a button tints it; leaving restores it', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    const look = () => page.evaluate(() => {
+      const b = document.querySelector('[data-testid="conversation-row-7"] [data-qlr-row-pop]');
+      const style = getComputedStyle(b);
+      return [style.backgroundColor, style.color, decodeURIComponent(style.backgroundImage).match(/stroke='([^']+)'/)[1]];
+    });
+    await page.hover(`${row(7)} [data-qlr-row-pop]`);
+    assert.deepEqual(await look(), ['rgb(251, 244, 236)', 'rgb(251, 93, 82)', '#FB5D52']);
+    await page.mouse.move(1, 1);
+    assert.deepEqual(await look(), ['rgba(0, 0, 0, 0)', 'rgb(154, 143, 163)', '#9A8FA3']);
+    await context.close();
+  });
+
+  test('open what the row shows at the click: rows reused, copied, or under a new body', async () => {
+    const cases = [
+      // [what the page does, the button clicked, command arguments]
+      ['reuses row 12 for another conversation', () => {
+        const r = document.querySelector('[data-testid="conversation-row-12"]');
+        r.setAttribute('data-testid', 'conversation-row-99');
+        r.querySelector('.norva-inbox-contact').textContent = 'Nora Vidal';
+      }, '[data-testid="conversation-row-99"]', { id: 99, title: 'Nora Vidal' }],
+      ['copies row 7, button and all', () => {
+        const copy = document.querySelector('[data-testid="conversation-row-7"]').cloneNode(true);
+        copy.setAttribute('data-testid', 'conversation-row-77');
+        copy.querySelector('.norva-inbox-contact').textContent = 'Copia';
+        document.getElementById('inbox-list').append(copy);
+      }, '[data-testid="conversation-row-77"]', { id: 77, title: 'Copia' }],
+      ['replaces the body', () => {
+        const body = document.createElement('body');
+        body.innerHTML = '<div class="norva-inbox-row" data-testid="conversation-row-5">' +
+          '<span class="norva-inbox-contact">Eva</span></div>';
+        document.body.replaceWith(body);
+      }, '[data-testid="conversation-row-5"]', { id: 5, title: 'Eva' }],
+    ];
+    for (const [label, change, target, expected] of cases) {
+      const { page, context, commands } = await scriptedPage(browser, service.origin);
+      await page.route('**/admin/api/inbox*', (route) => route.abort()); // no re-rendering meanwhile
+      await page.goto(service.origin + '/admin/conversations');
+      await page.evaluate(change);
+      const id = String(expected.id);
+      await eventually(() => page.locator(`${target} [data-qlr-row-pop="${id}"]`).count(), { message: label });
+      assert.equal(await page.locator(`${target} [data-qlr-row-pop]`).count(), 1, label);
+      await page.click(`${target} [data-qlr-row-pop]`);
+      await expectCommands(page, commands, [{ name: 'open_conversation', args: expected }], label);
+      assert.equal(page.url(), service.origin + '/admin/conversations', `${label}: the row's own click did not run`);
+      await context.close();
+    }
   });
 
   test('click, Enter and space open the row without the row\'s own click', async () => {

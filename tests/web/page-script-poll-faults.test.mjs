@@ -1,0 +1,235 @@
+// The inbox poll against what a real service does now and then: login pages
+// and maintenance pages at the list's address, requests that never finish,
+// storage that refuses the seen map, a page's <base>, huge ids, unchanged
+// lists answered by the HTTP cache.
+import assert from 'node:assert/strict';
+import { after, beforeEach, describe, test } from 'node:test';
+import { eventually, launchBrowser, openBrowserAndService, pausedClock, scriptedPage, settle } from './helpers.mjs';
+
+const SEEN_KEY = 'quillora-desktop:seen';
+const POLL_LIMIT_MS = 10000;
+
+const { browser, service } = await openBrowserAndService();
+beforeEach(async () => {
+  await service.control('config', { login: false, login_next: 'encoded', list_delay_ms: 0, list_fault: null });
+  await service.control('reset', {});
+});
+
+const notify = (id, name, text) => ({ name: 'notify_message', args: { id, name, text } });
+const unread = (count) => ({ name: 'set_unread', args: { count } });
+const listRequests = () => service.requests('/admin/conversations');
+
+// Counts the seen map's writes and, while window.__refuseSeen is set, refuses
+// them as a full storage does.
+const STORAGE_SPY = `(() => {
+  const setItem = Storage.prototype.setItem;
+  window.__seenWrites = 0;
+  Storage.prototype.setItem = function (key, value) {
+    if (key === ${JSON.stringify(SEEN_KEY)}) {
+      window.__seenWrites++;
+      if (window.__refuseSeen) throw new DOMException('full', 'QuotaExceededError');
+    }
+    return setItem.call(this, key, value);
+  };
+})()`;
+
+// A browser that keeps the service's responses in its HTTP cache.
+const caching = await launchBrowser({ trustService: true });
+after(() => caching.close());
+
+async function pollPage({ clock = false, cache = false } = {}) {
+  const opened = cache
+    ? await scriptedPage(caching, service.origin, { ignoreHTTPSErrors: false })
+    : await scriptedPage(browser, service.origin);
+  await opened.page.addInitScript(STORAGE_SPY);
+  if (clock) await pausedClock(opened.page);
+  await opened.page.goto(service.origin + '/admin/test-links');
+  return opened;
+}
+
+async function poll(page, commands) {
+  commands.length = 0;
+  await page.evaluate(() => window.__quilloraPoll());
+  await settle(page);
+  return [...commands];
+}
+
+const seenMap = (page) => page.evaluate((key) => localStorage.getItem(key), SEEN_KEY);
+const seenWrites = (page) => page.evaluate(() => window.__seenWrites);
+
+describe('what is not the list', () => {
+  test('sends nothing and leaves the map; the next real list announces only what is new', async () => {
+    const cases = [
+      // [what the service answers, its settings]
+      ['login page, next= encoded', { login: true }],
+      ['login page, next= written as is', { login: true, login_next: 'raw' }],
+      ['a 200 page without the list', { list_fault: 'maintenance' }],
+    ];
+    for (const [label, fault] of cases) {
+      await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
+      await service.control('reset', {});
+      const { page, context, commands } = await pollPage();
+      await poll(page, commands);
+      const before = await seenMap(page);
+      await service.control('message', { id: 12, text: 'Nuevo', time: '12:00' });
+      await service.control('config', fault);
+      assert.deepEqual(await poll(page, commands), [], label);
+      assert.equal(await seenMap(page), before, label);
+      if (fault.login_next === 'raw') {
+        const [redirect] = (await listRequests()).slice(-1);
+        assert.equal(redirect.status, 302, label); // the login address names the list
+      }
+      await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
+      assert.deepEqual(await poll(page, commands), [unread(3), notify(12, 'María López', 'Nuevo')], label);
+      await context.close();
+    }
+  });
+
+  test('the request goes to the service origin whatever the page\'s <base> says', async () => {
+    const { page, context, commands } = await pollPage();
+    await page.evaluate((port) => {
+      const base = document.createElement('base');
+      base.href = `https://127.0.0.1:${port}/otro/`;
+      document.head.prepend(base);
+    }, service.port);
+    await service.control('requests/clear', {});
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
+    const requests = await service.requests('/');
+    assert.deepEqual(requests.map((r) => [r.host, r.path, r.session]), [
+      [`localhost:${service.port}`, '/admin/conversations?filter=todas', false],
+    ]);
+    await context.close();
+  });
+});
+
+describe('a request that does not finish', () => {
+  test('ends at the time limit without a word; the next call polls afresh', async () => {
+    for (const fault of ['stall-headers', 'stall-body']) {
+      await service.control('reset', {});
+      const { page, context, commands } = await pollPage({ clock: true });
+      await poll(page, commands);
+      await service.control('config', { list_fault: fault });
+      await service.control('requests/clear', {});
+      commands.length = 0;
+      await page.evaluate(() => {
+        window.__pollDone = false;
+        window.__quilloraPoll().then(() => (window.__pollDone = true));
+      });
+      await eventually(async () => (await listRequests()).length === 1, { message: `${fault}: the request` });
+      await page.clock.runFor(POLL_LIMIT_MS - 1);
+      await page.evaluate(() => window.__quilloraPoll()); // still in flight: no second request
+      await settle(page);
+      assert.equal(await page.evaluate(() => window.__pollDone), false, fault);
+      assert.equal((await listRequests()).length, 1, fault);
+
+      await page.clock.runFor(1);
+      await eventually(() => page.evaluate(() => window.__pollDone), { message: `${fault}: the poll ends` });
+      assert.deepEqual(commands, [], fault);
+
+      await service.control('config', { list_fault: null });
+      await service.control('message', { id: 7, text: 'Sigo aquí', time: '12:30' });
+      assert.deepEqual(await poll(page, commands), [unread(3), notify(7, 'Jorge Pérez', 'Sigo aquí')], fault);
+      await context.close();
+    }
+  });
+});
+
+describe('storage that refuses the seen map', () => {
+  test('a reply is announced once per document, and the map is stored once storage takes it', async () => {
+    const { page, context, commands } = await pollPage();
+    await poll(page, commands);
+    await page.evaluate(() => (window.__refuseSeen = true));
+    await service.control('message', { id: 31, text: 'Una duda', time: '13:00' });
+    const announced = [unread(4), notify(31, 'Lucía Fernández', 'Una duda')];
+    assert.deepEqual(await poll(page, commands), announced, 'first poll after the reply');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'not again in this document');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'nor later');
+
+    await page.reload(); // a new document reads the old stored map
+    await page.evaluate(() => (window.__refuseSeen = true));
+    assert.deepEqual(await poll(page, commands), announced, 'new document');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'once per document');
+
+    await page.evaluate(() => (window.__refuseSeen = false));
+    await poll(page, commands);
+    assert.equal(JSON.parse(await seenMap(page))[31], '13:00|Una duda');
+    await page.reload();
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'stored at last');
+    await context.close();
+  });
+});
+
+describe('seen map bound', () => {
+  test('keeps the 300 old entries with the highest ids, by number, for ids of any size', async () => {
+    const range = (from, n) => Array.from({ length: n }, (_, i) => String(BigInt(from) + BigInt(i)));
+    const cases = [
+      // [old ids, ids expected to stay]
+      ['across 2^32', range('4294966900', 800), range('4294967400', 300)],
+      ['beyond 2^53', range('9007199254740900', 400), range('9007199254741000', 300)],
+      ['20 digits beside short ids', [...range('18446744073709551000', 250), ...range('5', 100)],
+        [...range('18446744073709551000', 250), ...range('55', 50)]],
+    ];
+    for (const [label, oldIds, kept] of cases) {
+      const { page, context, commands } = await pollPage();
+      // Written highest first: the order of the stored text is no guide.
+      const old = Object.fromEntries(oldIds.reverse().map((id) => [id, `t|${id}`]));
+      await page.evaluate(([key, text]) => localStorage.setItem(key, text), [SEEN_KEY, JSON.stringify(old)]);
+      await service.control('reset', { conversations: [{ id: 1, name: 'Ana', text: 'hola', time: '10:00', unread: false }] });
+      await poll(page, commands);
+      const expected = Object.fromEntries(kept.map((id) => [id, `t|${id}`]));
+      expected[1] = '10:00|hola';
+      assert.deepEqual(JSON.parse(await seenMap(page)), expected, label);
+      await context.close();
+    }
+  });
+});
+
+describe('unchanged list', () => {
+  test('is revalidated, not read again: no announcement, no storage write; a change is read', async () => {
+    const { page, context, commands } = await pollPage({ cache: true });
+    await poll(page, commands);
+    await service.control('requests/clear', {});
+    const writes = await seenWrites(page);
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
+    assert.equal(await seenWrites(page), writes, 'no write for an unchanged list');
+    await service.control('message', { id: 4, text: 'Hola de nuevo', time: '14:00' });
+    assert.deepEqual(await poll(page, commands), [unread(3), notify(4, 'Andrés Gómez', 'Hola de nuevo')]);
+    assert.equal(await seenWrites(page), writes + 1);
+    const requests = await listRequests();
+    assert.deepEqual(requests.map((r) => [r.status, Boolean(r.headers['if-none-match'])]), [
+      [304, true], [304, true], [200, true],
+    ]);
+    await context.close();
+  });
+
+  test('a list with new markup in a row is read right, however the row is written', async () => {
+    // Served by the test itself: rows whose markup cannot be split at the
+    // row marks (the mark inside a text, attributes in another order).
+    const { page, context, commands } = await pollPage();
+    const row = (id, message, extra = '') =>
+      `<div class="norva-inbox-row" ${extra} data-testid="conversation-row-${id}" data-unread="true">` +
+      `<span class="norva-inbox-contact">C${id}</span><span class="norva-inbox-message">${message}</span>` +
+      '<span class="norva-inbox-time">10:00</span></div>';
+    const list = (...rows) =>
+      '<!doctype html><html><body><a data-testid="inbox-filter-por-atender" data-count="2">2</a>' +
+      `<div id="inbox-list">${rows.join('')}</div></body></html>`;
+    const versions = [
+      ['plain rows', list(row(1, 'uno'), row(2, 'dos')), []],
+      ['one row changed', list(row(1, 'uno'), row(2, 'dos bis')), [notify(2, 'C2', 'dos bis')]],
+      ['the row mark inside a message', list(row(1, 'mira data-testid="conversation-row-9" aquí'), row(2, 'dos bis')),
+        [notify(1, 'C1', 'mira data-testid="conversation-row-9" aquí')]],
+      ['a ">" before the mark', list(row(1, 'mira data-testid="conversation-row-9" aquí'), row(2, 'dos ter', 'title="a>b"')),
+        [notify(2, 'C2', 'dos ter')]],
+    ];
+    let body = '';
+    await page.route('**/admin/conversations?filter=todas', (route) =>
+      route.fulfill({ status: 200, contentType: 'text/html', body })
+    );
+    for (const [label, html, expected] of versions) {
+      body = html;
+      assert.deepEqual(await poll(page, commands), [unread(2), ...expected], label);
+    }
+    await context.close();
+  });
+});
