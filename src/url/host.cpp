@@ -1,5 +1,7 @@
 #include "url/host.h"
 
+#include <utility>
+
 #include "url/code_points.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
@@ -81,7 +83,11 @@ std::optional<ParsedHost> parse_host(std::u32string_view input, bool is_opaque) 
     if (input.size() < 2 || input.back() != U']') return std::nullopt;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    return ParsedHost{HostKind::kIPv6, "[" + serialize_ipv6(*address) + "]"};
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + string.
+    std::string serialized = "[";
+    serialized += serialize_ipv6(*address);
+    serialized += ']';
+    return ParsedHost{HostKind::kIPv6, std::move(serialized)};
   }
   if (is_opaque) return parse_opaque_host(input);
 
