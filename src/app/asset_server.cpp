@@ -42,7 +42,7 @@ std::vector<std::string> write_nonces(std::string& document, std::string_view to
 }  // namespace
 
 std::uint64_t system_random_u64() {
-#if defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)
+#if (defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)) && !defined(_WIN32)
   thread_local std::random_device device("/dev/urandom");
 #else
   thread_local std::random_device device;

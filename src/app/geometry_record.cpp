@@ -1,8 +1,15 @@
 #include "app/geometry_record.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -40,12 +47,53 @@ std::optional<bool> bool_field(const nlohmann::json& object, const char* key) {
 
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+#ifdef _WIN32
+    const int n = ::_write(fd, data.data(), static_cast<unsigned>(std::min<size_t>(data.size(), 1 << 20)));
+#else
+    const ssize_t n = ::write(fd, data.data(), data.size());
+#endif
     if (n < 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
 }
+
+// The few file operations that differ between POSIX and Windows.
+#ifdef _WIN32
+int make_temp_file(std::string& name) {
+  if (::_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
+  return ::_open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool flush_and_close(int fd) {
+  const bool flushed = ::_commit(fd) == 0;
+  return (::_close(fd) == 0) && flushed;
+}
+// Replaces an existing file too, and returns once the move is on disk.
+bool replace_file(const std::string& from, const std::filesystem::path& to) {
+  return ::MoveFileExW(std::filesystem::path(from).c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+void remove_file(const std::string& name) { ::_unlink(name.c_str()); }
+void sync_folder(const std::filesystem::path&) {}
+#else
+int make_temp_file(std::string& name) { return ::mkstemp(name.data()); }
+bool flush_and_close(int fd) {
+  const bool flushed = ::fsync(fd) == 0;
+  return (::close(fd) == 0) && flushed;
+}
+bool replace_file(const std::string& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+void remove_file(const std::string& name) { ::unlink(name.c_str()); }
+// Makes a rename in the folder durable.
+void sync_folder(const std::filesystem::path& folder) {
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -84,21 +132,16 @@ bool save_geometry(const std::filesystem::path& file, const GeometryRecord& reco
   if (ec) return false;
 
   std::string temp = file.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  int fd = make_temp_file(temp);
   if (fd < 0) return false;
-  bool ok = write_all(fd, serialize_geometry(record)) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
+  const bool written = write_all(fd, serialize_geometry(record));
+  bool ok = flush_and_close(fd) && written;
+  if (ok) ok = replace_file(temp, file);
   if (!ok) {
-    ::unlink(temp.c_str());
+    remove_file(temp);
     return false;
   }
-  // Make the rename itself durable.
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  sync_folder(folder);
   return true;
 }
 

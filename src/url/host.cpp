@@ -1,12 +1,9 @@
 #include "url/host.h"
 
-#include <idn2.h>
-
-#include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "url/code_points.h"
+#include "url/idna.h"
 #include "url/ip_address.h"
 #include "url/percent_encoding.h"
 
@@ -61,61 +58,6 @@ bool is_plain_ascii_domain(std::u32string_view domain) {
   }
 }
 
-// The characters for which transitional and non-transitional UTS #46
-// processing differ.
-bool has_deviation_character(std::u32string_view domain) {
-  return std::any_of(domain.begin(), domain.end(), [](char32_t c) {
-    return c == 0x00DF || c == 0x03C2 || c == 0x200C || c == 0x200D;
-  });
-}
-
-int idna_call(const std::string& utf8, int flags, std::string& out) {
-  char* output = nullptr;
-  const int rc = idn2_to_ascii_8z(utf8.c_str(), &output, flags);
-  const std::unique_ptr<char, decltype(&idn2_free)> owner(output, &idn2_free);
-  if (rc == IDN2_OK && output != nullptr) out = output;
-  return output == nullptr && rc == IDN2_OK ? IDN2_MALLOC : rc;
-}
-
-// libidn2 in non-transitional mode also applies the IDNA2008 repertoire,
-// which refuses symbols UTS #46 accepts (U+2603 and the like). Transitional
-// mode applies the UTS #46 repertoire, and when no deviation character is
-// present both modes map identically, so it stands in for the second try.
-int idna_to_ascii(std::u32string_view domain, std::string& out) {
-  const std::string utf8 = encode_utf8(domain);
-  int rc = idna_call(utf8, IDN2_NONTRANSITIONAL, out);
-  if (rc == IDN2_DISALLOWED && !has_deviation_character(domain)) {
-    rc = idna_call(utf8, IDN2_TRANSITIONAL, out);
-  }
-  return rc;
-}
-
-bool is_label_separator(char32_t c) {
-  return c == U'.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61;
-}
-
-// URLs set no limit on the length of a domain, while libidn2 refuses more
-// than 255 bytes; converting each label on its own lifts that limit.
-int idna_to_ascii_by_label(std::u32string_view domain, std::string& out) {
-  out.clear();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= domain.size(); ++i) {
-    if (i < domain.size() && !is_label_separator(domain[i])) continue;
-    const std::u32string_view label = domain.substr(start, i - start);
-    std::string ascii;
-    if (is_plain_ascii_domain(label)) {
-      for (char32_t c : label) ascii.push_back(static_cast<char>(ascii_lower(c)));
-    } else {
-      const int rc = idna_to_ascii(label, ascii);
-      if (rc != IDN2_OK) return rc;
-    }
-    out += ascii;
-    if (i < domain.size()) out.push_back('.');
-    start = i + 1;
-  }
-  return IDN2_OK;
-}
-
 std::optional<ParsedHost> parse_opaque_host(std::u32string_view input) {
   ParsedHost host;
   for (char32_t c : input) {
@@ -129,16 +71,9 @@ std::optional<ParsedHost> parse_opaque_host(std::u32string_view input) {
 }  // namespace
 
 std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
+  if (!is_plain_ascii_domain(domain)) return idna_to_ascii(encode_utf8(domain));
   std::string result;
-  if (is_plain_ascii_domain(domain)) {
-    for (char32_t c : domain) result.push_back(static_cast<char>(ascii_lower(c)));
-  } else {
-    // A NUL would end the C string early; it is never allowed in a domain.
-    if (domain.find(U'\0') != std::u32string_view::npos) return std::nullopt;
-    int rc = idna_to_ascii(domain, result);
-    if (rc == IDN2_TOO_BIG_DOMAIN) rc = idna_to_ascii_by_label(domain, result);
-    if (rc != IDN2_OK) return std::nullopt;
-  }
+  for (char32_t c : domain) result.push_back(static_cast<char>(ascii_lower(c)));
   if (result.empty()) return std::nullopt;
   return result;
 }
@@ -148,11 +83,11 @@ std::optional<ParsedHost> parse_host(std::u32string_view input, bool is_opaque) 
     if (input.size() < 2 || input.back() != U']') return std::nullopt;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    // Appended, not "[" + string: GCC 12 warns falsely (-Wrestrict) on that at -O2.
-    std::string text = "[";
-    text += serialize_ipv6(*address);
-    text += ']';
-    return ParsedHost{HostKind::kIPv6, std::move(text)};
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + string.
+    std::string serialized = "[";
+    serialized += serialize_ipv6(*address);
+    serialized += ']';
+    return ParsedHost{HostKind::kIPv6, std::move(serialized)};
   }
   if (is_opaque) return parse_opaque_host(input);
 

@@ -1,6 +1,6 @@
 // A URL parser following the WHATWG URL Standard (https://url.spec.whatwg.org/).
 // Any byte string is acceptable input: the result is a URL record or a failure,
-// never a crash. Domains are converted to ASCII with UTS #46 (libidn2).
+// never a crash. Domains are converted to ASCII with UTS #46 (ICU).
 #pragma once
 
 #include <cstdint>

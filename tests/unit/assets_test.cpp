@@ -2,24 +2,65 @@
 #include "app/assets.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
+#include <array>
 #include <regex>
 #include <string>
+#include <string_view>
+
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <bcrypt.h>
+// clang-format on
+#else
+#include <openssl/evp.h>
+#endif
 
 #include "build_config.h"
 
 namespace quillora {
 namespace {
 
-std::string sha256_source(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
+// SHA-256 from a library other than the one the generator uses at build time:
+// OpenSSL, or the system's cryptography API on Windows.
+std::array<unsigned char, 32> sha256(std::string_view data) {
+  std::array<unsigned char, 32> digest{};
+#ifdef _WIN32
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)));
+  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)));
+  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
+                                            static_cast<ULONG>(data.size()), 0)));
+  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0)));
+  BCryptDestroyHash(hash);
+  BCryptCloseAlgorithmProvider(algorithm, 0);
+#else
   unsigned int size = 0;
-  EXPECT_TRUE(EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr));
-  unsigned char base64[128] = {};
-  EVP_EncodeBlock(base64, digest, static_cast<int>(size));
-  return "'sha256-" + std::string(reinterpret_cast<char*>(base64)) + "'";
+  EXPECT_TRUE(EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr));
+  EXPECT_EQ(size, digest.size());
+#endif
+  return digest;
 }
+
+std::string base64(const std::array<unsigned char, 32>& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    const unsigned chunk = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
+                           (left > 2 ? unsigned{bytes[i + 2]} : 0);
+    out += kAlphabet[(chunk >> 18) & 63];
+    out += kAlphabet[(chunk >> 12) & 63];
+    out += left > 1 ? kAlphabet[(chunk >> 6) & 63] : '=';
+    out += left > 2 ? kAlphabet[chunk & 63] : '=';
+  }
+  return out;
+}
+
+std::string sha256_source(std::string_view data) { return "'sha256-" + base64(sha256(data)) + "'"; }
 
 std::string match(const std::string& text, const std::string& pattern) {
   std::smatch m;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,9 +164,11 @@ struct DownloadsTest : ::testing::Test {
   std::shared_ptr<FakeWindow> window;
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-downloads-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    // A fresh folder of this test's own (create_directory fails on one that exists).
+    std::random_device random;
+    do {
+      folder = fs::temp_directory_path() / ("quillora-downloads-" + std::to_string(random()));
+    } while (!fs::create_directory(folder));
     shell.downloads = folder;
     shell::WindowSpec spec;
     spec.label = "main";
@@ -221,7 +224,9 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
        "https://svc.example/f/Informe%20final.pdf",
        "",
        "Informe final.pdf"},
+#ifndef _WIN32  // a Windows file name is UTF-16 and always has a UTF-8 form
       {"proposed name not UTF-8", {}, "https://svc.example/f/a%2Fb.txt", "\xFF.txt", "a_b.txt"},
+#endif
       {"URL without a name", {"descarga"}, "data:text/plain,hola", "", "descarga (1)"},
       {"double extension",
        {"datos.tar.gz"},
@@ -243,6 +248,9 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
 }
 
 TEST_F(DownloadsTest, ADanglingLinkCountsAsTaken) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows and Wine cannot make them";
+#endif
   fs::create_symlink(folder / "nowhere", folder / "enlace.txt");
   auto hook = hook_for("main");
   EXPECT_EQ(request(hook, "https://svc.example/enlace.txt", folder / "enlace.txt"),
@@ -298,10 +306,17 @@ TEST_F(DownloadsTest, WithoutADownloadsFolderFilesGoToTheTemporaryFolder) {
 
 TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparator) {
   auto hook = hook_for("main");
+#ifdef _WIN32  // a backslash separates folders there
+  EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a\"b\nc\u2028e.txt"),
+            folder / "a\"b_c\u2028e.txt");
+  ASSERT_EQ(window->scripts.size(), 1u);
+  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c\u2028e.txt…")", 2500));
+#else
   EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a\"b\nc\\d\u2028e.txt"),
             folder / "a\"b_c_d\u2028e.txt");
   ASSERT_EQ(window->scripts.size(), 1u);
   EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c_d\u2028e.txt…")", 2500));
+#endif
 }
 
 TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {

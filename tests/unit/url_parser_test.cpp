@@ -190,6 +190,40 @@ TEST(UrlParser, ConvertsDomainsToAscii) {
   }
 }
 
+// Hosts follow UTS #46 with the URL settings: hyphen placement, empty labels
+// and lengths are not checked; Punycode, joiners and bidi rules are, in
+// "xn--" labels written in ASCII too.
+TEST(UrlParser, ChecksDomainsWithTheUrlSettings) {
+  const std::string long_label(63, 'x');
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"-x.\xC3\x9F", "-x.xn--zca"},           // leading hyphen
+      {"a\xE2\x80\xA0--", "xn--a---kp0a"},      // hyphens in 3rd and 4th place
+      {"x-.\xC3\x9F", "x-.xn--zca"},           // trailing hyphen
+      {"x..\xC3\x9F", "x..xn--zca"},           // empty label
+      {"\xC3\x9F.", "xn--zca."},               // trailing dot
+      {long_label + "\xE2\x80\xA0", "xn--" + long_label + "-6963b"},  // label over 63
+      {"a\xC2\xAD" "b", "ab"},                 // soft hyphen is ignored
+      {"xn--xn--a--gua", std::nullopt},         // decodes to a label starting "xn--"
+      {"xn--a", std::nullopt},                  // invalid Punycode
+      {"XN--A.example", std::nullopt},
+      {"xn--te\xC5\xA1la", std::nullopt},       // non-ASCII after "xn--"
+      {"xn--1ug.example", std::nullopt},        // a lone zero-width joiner
+      {"\xE2\x80\x8D.example", std::nullopt},
+      {"\xD9\x8A" "a", std::nullopt},           // right-to-left and left-to-right in one label
+      {"xn--a-yoc", std::nullopt},
+      {"xn--zn7c.com", std::nullopt},           // U+FFFD in Punycode
+      {"\xEF\xBF\xBD.com", std::nullopt},
+  };
+  for (const auto& [host, expected] : cases) {
+    SCOPED_TRACE(host);
+    const auto url = parse("https://" + host + "/x");
+    ASSERT_EQ(url.has_value(), expected.has_value());
+    if (url) {
+      EXPECT_EQ(url->host, *expected);
+    }
+  }
+}
+
 TEST(UrlParser, DomainsLongerThanDnsAllowsStillParse) {
   std::string domain;
   for (int i = 0; i < 40; ++i)

@@ -1,0 +1,272 @@
+// Runs the URL Standard's host test cases (toascii.json and IdnaTestV2.json)
+// through the parser: each input is the host of "https://" + input + "/x",
+// and a null output means the URL must fail to parse. The count is printed.
+// Set QUILLORA_URL_CONFORMANCE_LIST=1 to list every case that does not match
+// the file and why.
+//
+// Two kinds of case are held to something other than the file's output:
+// - Corrected: the file passes an ASCII "xn--" label through unchecked,
+//   while domain to ASCII decodes and checks it (invalid Punycode, joiners,
+//   bidi, disallowed code points). In IdnaTestV2.json the case's own comment
+//   names the error; toascii.json's are listed below. These must fail.
+// - Newer Unicode: the library's UTS #46 table is older than the files'
+//   (reported in the output). A case holding a code point whose status
+//   changed since may fail; each such code point is listed with the change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "url/idna.h"
+#include "url/url.h"
+
+namespace {
+
+const char* const kDataDir = QUILLORA_CONFORMANCE_DIR "/url/";
+
+// toascii.json cases whose "xn--" labels cannot be decoded to a valid label.
+const std::map<std::string, std::string> kCorrectedToAscii = {
+    {"xn--a", "invalid Punycode"},
+    {"xn--a.xn--zca", "invalid Punycode in the first label"},
+    {"xn--ls8h=", "invalid Punycode ('=' is no Punycode digit)"},
+    {"xn--0.com", "invalid Punycode"},
+    {"xn--1ug.example", "decodes to a lone U+200D (joiner rule)"},
+    {"xn--a-yoc", "decodes to U+064A followed by 'a' (bidi rule)"},
+    {"xn--zn7c.com", "decodes to U+FFFD, which is disallowed"},
+};
+
+// Inputs that cannot be written as a URL's host.
+const std::map<std::string, std::string> kUntestable = {
+    {"", "an empty host: \"https:///x\" parses with host \"x\""},
+};
+
+// Code points whose UTS #46 status changed after the library's table.
+struct TableChange {
+  char32_t first;
+  char32_t last;
+  const char* change;
+};
+const TableChange kNewerTable[] = {
+    {0x04C0, 0x04C0, "U+04C0 CYRILLIC LETTER PALOCHKA: now mapped to U+04CF, was disallowed"},
+    {0x10A0, 0x10C5, "U+10A0..U+10C5 Georgian capital letters: now mapped to small, were disallowed"},
+    {0x115F, 0x1160, "U+115F, U+1160 Hangul fillers: now ignored, were disallowed"},
+    {0x17B4, 0x17B4, "U+17B4 KHMER VOWEL INHERENT AQ: now ignored, was disallowed"},
+    {0x180E, 0x180E, "U+180E MONGOLIAN VOWEL SEPARATOR: now ignored, was disallowed"},
+    {0x1E9E, 0x1E9E, "U+1E9E LATIN CAPITAL LETTER SHARP S: now mapped to U+00DF, was mapped to ss"},
+    {0x206B, 0x206B, "U+206B ACTIVATE SYMMETRIC SWAPPING: now ignored, was disallowed"},
+    {0x2132, 0x2132, "U+2132 TURNED CAPITAL F: now mapped to U+214E, was disallowed"},
+    {0x2183, 0x2183, "U+2183 ROMAN NUMERAL REVERSED ONE HUNDRED: now mapped to U+2184, was disallowed"},
+    {0xFFA0, 0xFFA0, "U+FFA0 HALFWIDTH HANGUL FILLER: now ignored, was disallowed"},
+    {0x1D175, 0x1D175, "U+1D175 MUSICAL SYMBOL BEGIN BEAM: now ignored, was disallowed"},
+    {0x2F868, 0x2F868, "U+2F868 CJK compatibility ideograph: maps to U+36FC, now valid, was disallowed"},
+    {0x2F874, 0x2F874, "U+2F874 CJK compatibility ideograph: maps to U+5F53, now valid, was disallowed"},
+    {0x2F91F, 0x2F91F, "U+2F91F CJK compatibility ideograph: maps to U+243AB, now valid, was disallowed"},
+    {0x2F95F, 0x2F95F, "U+2F95F CJK compatibility ideograph: maps to U+7AEE, now valid, was disallowed"},
+    {0x2F9BF, 0x2F9BF, "U+2F9BF CJK compatibility ideograph: maps to U+45D7, now valid, was disallowed"},
+    {0x323B0, 0x3347F, "CJK Unified Ideographs Extension J: assigned in Unicode 17.0"},
+};
+// The same, written in Punycode.
+const std::map<std::string, std::string> kNewerTableAscii = {
+    {"xn--20-9802c.xn--0w5a.xn--1-eg4e.", "decodes to U+32931, CJK Unified Ideographs Extension J"},
+    {"xn--9-i0j5967eg3qz.ss", "decodes to U+32B9A, CJK Unified Ideographs Extension J"},
+};
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The code unit of a "\uXXXX" escape at `at`, or -1.
+long escape_at(const std::string& text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    if (!is_hex(text[i])) return -1;
+  }
+  return std::stol(text.substr(at + 2, 4), nullptr, 16);
+}
+
+// A lone UTF-16 surrogate is no Unicode text; a browser's URL parser sees it
+// as U+FFFD, so the escape is replaced by that before parsing the JSON.
+std::string replace_lone_surrogates(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.push_back(text[i]);
+      continue;
+    }
+    const long unit = escape_at(text, i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long next = escape_at(text, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        out.append(text, i, 12);
+        i += 11;
+      } else {
+        out += "\\uFFFD";
+        i += 5;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out += "\\uFFFD";
+      i += 5;
+    } else {
+      out.append(text, i, 2);  // any escape: its second character is never a new escape
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The characters that would end the host are percent-encoded, as the shared
+// test harness does, so that each stays inside the host.
+std::string escape_host_ending(const std::string& input) {
+  std::string out;
+  for (char c : input) {
+    switch (c) {
+      case ':': out += "%3A"; break;
+      case '/': out += "%2F"; break;
+      case '?': out += "%3F"; break;
+      case '#': out += "%23"; break;
+      case '\\': out += "%5C"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Empty when the case passes, otherwise what differs.
+std::string check_case(const std::string& input, const nlohmann::json& output) {
+  const auto url = quillora::url::parse("https://" + escape_host_ending(input) + "/x");
+  if (output.is_null()) return url ? "parsed with host \"" + url->host + "\", want failure" : "";
+  const std::string expected = output.get<std::string>();
+  if (!url) return "failed to parse, want \"" + expected + "\"";
+  if (url->href() != "https://" + expected + "/x") {
+    return "got \"" + url->href() + "\", want host \"" + expected + "\"";
+  }
+  return "";
+}
+
+// Decodes UTF-8 that the JSON parser has already checked.
+std::u32string code_points(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    out.push_back(c);
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+// The change to the library's table that a case's input depends on, or null.
+const char* newer_table_change(const std::string& input) {
+  if (const auto listed = kNewerTableAscii.find(input); listed != kNewerTableAscii.end()) {
+    return listed->second.c_str();
+  }
+  for (char32_t c : code_points(input)) {
+    for (const TableChange& change : kNewerTable) {
+      if (c >= change.first && c <= change.last) return change.change;
+    }
+  }
+  return nullptr;
+}
+
+// IdnaTestV2.json's comment lists the case's error codes; those marked
+// "(ignored)" are checks that URLs switch off.
+bool comment_names_an_error(const nlohmann::json& test) {
+  const std::string comment = test.value("comment", "");
+  std::stringstream codes(comment);
+  std::string code;
+  while (std::getline(codes, code, ';')) {
+    code.erase(0, code.find_first_not_of(' '));
+    if (!code.empty() && code.find("(ignored)") == std::string::npos) return true;
+  }
+  return false;
+}
+
+struct Tally {
+  int total = 0;
+  int passed = 0;
+  int corrected = 0;
+  int newer_table = 0;
+  int untestable = 0;
+};
+
+void report(bool list_all, const std::string& name, const std::string& input, const std::string& why,
+            const std::string& problem) {
+  if (list_all) std::cout << name << ": \"" << input << "\" (" << why << "): " << problem << "\n";
+}
+
+Tally run_file(const std::string& name) {
+  const std::string path = kDataDir + name;
+  if (!std::filesystem::exists(path)) {
+    ADD_FAILURE() << "host test cases not found at " << path;
+    return {};
+  }
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const nlohmann::json cases = nlohmann::json::parse(replace_lone_surrogates(text.str()));
+  const bool list_all = std::getenv("QUILLORA_URL_CONFORMANCE_LIST") != nullptr;
+  const bool annotated = name == "IdnaTestV2.json";
+
+  Tally tally;
+  for (const nlohmann::json& test : cases) {
+    if (!test.is_object()) continue;  // comments
+    ++tally.total;
+    const std::string input = test.at("input").get<std::string>();
+    if (const auto untestable = kUntestable.find(input); untestable != kUntestable.end()) {
+      ++tally.untestable;
+      report(list_all, name, input, untestable->second, "not run");
+      continue;
+    }
+    nlohmann::json expected = test.at("output");
+    std::string correction;
+    if (annotated && !expected.is_null() && comment_names_an_error(test)) {
+      correction = "the case's own comment names " + test.at("comment").get<std::string>();
+    } else if (const auto listed = kCorrectedToAscii.find(input);
+               !annotated && listed != kCorrectedToAscii.end()) {
+      correction = listed->second;
+    }
+    if (!correction.empty()) {
+      ++tally.corrected;
+      report(list_all, name, input, "corrected to failure: " + correction, "");
+      expected = nullptr;
+    }
+    const std::string problem = check_case(input, expected);
+    if (problem.empty()) {
+      ++tally.passed;
+    } else if (const char* change = newer_table_change(input)) {
+      ++tally.newer_table;
+      report(list_all, name, input, change, problem);
+    } else {
+      ADD_FAILURE() << name << ": \"" << input << "\": " << problem;
+    }
+  }
+  std::cout << name << ": " << tally.passed << "/" << tally.total << " passed (" << tally.corrected
+            << " expected outputs corrected to failure, " << tally.newer_table
+            << " newer-table cases, " << tally.untestable << " untestable)" << std::endl;
+  return tally;
+}
+
+TEST(UrlIdnaConformance, SharedHostTestCases) {
+  Tally all;
+  for (const char* name : {"toascii.json", "IdnaTestV2.json"}) {
+    const Tally tally = run_file(name);
+    all.total += tally.total;
+    all.passed += tally.passed;
+  }
+  std::cout << "idna conformance: " << all.passed << "/" << all.total << " passed (UTS #46 table of Unicode "
+            << quillora::url::detail::idna_unicode_version() << ")" << std::endl;
+  EXPECT_GT(all.total, 0);
+}
+
+}  // namespace
