@@ -170,13 +170,15 @@ def main():
     parser.add_argument("--program", required=True, type=Path, help="the release-like program")
     parser.add_argument("--bare", required=True, type=Path, help="the bare program")
     parser.add_argument("--rounds", type=int, default=5, help="measured rounds after the warm-up")
-    parser.add_argument("--idle", type=float, default=60.0, help="seconds of each idle measurement")
+    parser.add_argument("--idle", type=float, help="seconds of each idle measurement (default 60)")
     parser.add_argument("--windows", type=int, default=3, help="conversation windows opened")
     parser.add_argument("--no-warm-up", action="store_true")
-    parser.add_argument("--quick", action="store_true", help="a smoke run: 1 round, no warm-up, 10 s idle, 1 window")
+    parser.add_argument("--quick", action="store_true", help="a smoke run: 1 round, no warm-up, 1 window, 10 s idle unless --idle")
     args = parser.parse_args()
     if args.quick:
-        args.rounds, args.idle, args.windows, args.no_warm_up = 1, 10.0, 1, True
+        args.rounds, args.windows, args.no_warm_up = 1, 1, True
+        args.idle = args.idle or 10.0
+    args.idle = args.idle or 60.0
     private = private_network()
     if not private:
         print("note: no private network namespace; the service uses this machine's port 8443")

@@ -77,12 +77,13 @@ def cpu_seconds(pid):
 
 
 def wakeups(pid):
-    total = 0
+    """Thread id -> voluntary context switches."""
+    out = {}
     for task in Path(f"/proc/{pid}/task").glob("*"):
         for line in _read(task / "status").splitlines():
             if line.startswith("voluntary_ctxt_switches:"):
-                total += int(line.split()[1])
-    return total
+                out[task.name] = int(line.split()[1])
+    return out
 
 
 def thread_wakeups(pids, root):
@@ -121,18 +122,20 @@ def by_role(values):
 
 
 def cpu_and_wakeups(before, after):
-    """CPU and wake-ups between two samples; a process that started in
-    between counts from zero, one that ended is left out."""
+    """CPU and wake-ups between two samples; a process or thread that
+    started in between counts from zero, one that ended is left out."""
     cpu, wake = [], []
     for pid, a in after.items():
-        b = before.get(pid, {"cpu": 0.0, "wake": 0})
+        b = before.get(pid, {"cpu": 0.0, "wake": {}})
         cpu.append((a["role"], a["cpu"] - b["cpu"]))
-        wake.append((a["role"], a["wake"] - b["wake"]))
+        wake.append((a["role"], sum(n - b["wake"].get(tid, 0) for tid, n in a["wake"].items())))
     return by_role(cpu), by_role(wake)
 
 
 def pss(snapshot):
-    return by_role([(s["role"], s["pss"]) for s in snapshot.values()])
+    out = by_role([(s["role"], s["pss"]) for s in snapshot.values()])
+    out["web_processes"] = sum(1 for s in snapshot.values() if s["role"] == "web")
+    return out
 
 
 # --- the session ---
@@ -178,6 +181,7 @@ def open_windows(desktop, service, program, xid, count):
     time.sleep(SETTLE)
     after = pss(sample(program.pid))
     return {"pss_per_window": (after["all"] - before["all"]) / count,
+            "web_processes": after["web_processes"],
             "pss_per_window_web": (after.get("web", 0) - before.get("web", 0)) / count}
 
 
