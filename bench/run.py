@@ -10,6 +10,7 @@ Never fails on a figure.
 """
 import argparse
 import json
+import os
 import random
 import statistics
 import subprocess
@@ -50,8 +51,7 @@ def launch(kind, argv, args, private):
         session = ["unshare", "--net", "--", "sh", "-c", script, "sh", *session]
     try:
         done = subprocess.run(session, capture_output=True, text=True, timeout=TIMEOUT,
-                              start_new_session=True, env={**__import__("os").environ,
-                                                           "PYTHONDONTWRITEBYTECODE": "1"})
+                              start_new_session=True, env={**os.environ, "PYTHONDONTWRITEBYTECODE": "1"})
         text = result.read_text() if result.exists() else ""
         if done.returncode != 0 or not text:
             print(f"  {kind} {' '.join(argv[:2])}: failed\n{done.stdout[-1500:]}{done.stderr[-1500:]}",
@@ -126,7 +126,7 @@ def table(r, rounds, args):
         (r.cell("bare", "pss_per_window", fmt="{:.0f}"), r.median("bare", "pss_per_window")), "≤ 60 MiB",
         f"bare with related views (one web process): {r.cell('bare-related', 'pss_per_window', fmt='{:.0f}')}"
         f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}")
-    row(f"CPU over 60 s idle on /admin ({r.rows} rows), ms",
+    row("CPU over 60 s idle on /admin (1,000 rows), ms",
         (r.cell("quillora", "cpu_ms", "all", **ms), r.median("quillora", "cpu_ms", "all")),
         (r.cell("bare", "cpu_ms", "all", **ms), r.median("bare", "cpu_ms", "all")), "≤ 2.0×",
         "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
@@ -184,7 +184,6 @@ def main():
         print("note: no private network namespace; the service uses this machine's port 8443")
     plan = launches(args)
     results = Results()
-    results.rows = 1000
     started = time.monotonic()
     rounds = ([0] if not args.no_warm_up else []) + list(range(1, args.rounds + 1))
     for number in rounds:
