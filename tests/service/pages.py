@@ -118,7 +118,8 @@ def _reply_form(conv, back):
 
 
 # Re-renders the list every 3 s, as the service does; this drops whatever
-# others added to the rows.
+# others added to the rows. The list's data-refresh-ms and data-refresh-rows
+# change the pace and how many rows are rendered again.
 INBOX_SCRIPT = """
 (() => {
   const list = document.getElementById('inbox-list');
@@ -152,7 +153,22 @@ INBOX_SCRIPT = """
       counter.querySelector('.norva-badge').textContent = String(data.count);
     } catch (e) {}
   }
-  setInterval(refresh, 3000);
+  // The service re-renders every 3 s; a page may ask for another pace (0:
+  // never) and for only the first rows to be rendered again.
+  const every = list.dataset.refreshMs === undefined ? 3000 : Number(list.dataset.refreshMs);
+  const limit = Number(list.dataset.refreshRows || 0);
+  async function refreshFirst() {
+    try {
+      const res = await fetch('/admin/api/inbox?limit=' + limit, {cache: 'no-store'});
+      if (!res.ok) return;
+      const data = await res.json();
+      for (let i = 0; i < limit && list.firstElementChild; i++) list.firstElementChild.remove();
+      list.insertAdjacentHTML('afterbegin', data.rows);
+      counter.dataset.count = String(data.count);
+      counter.querySelector('.norva-badge').textContent = String(data.count);
+    } catch (e) {}
+  }
+  if (every > 0) setInterval(limit > 0 ? refreshFirst : refresh, every);
 })();
 """
 

@@ -24,6 +24,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import auto  # noqa: E402
+import bench  # noqa: E402
 import certs  # noqa: E402
 import control  # noqa: E402
 import pages  # noqa: E402
@@ -60,6 +61,7 @@ class Service:
         self.requests = RequestLog()
         self.config = control.Config(login=login)
         self.sessions = routes.Sessions()
+        self.bench = bench.State()
         self.port = 0
         self._stalls = threading.Event()
 
@@ -92,6 +94,9 @@ class Handler(BaseHTTPRequestHandler):
         url = urlsplit(self.path)
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        if url.path in bench.CONTROL_PATHS:
+            self._send(bench.control(service, self.command, url.path, json.loads(body or b"null")))
+            return
         if url.path.startswith("/__control/"):
             self._control(service, url.path, body)
             return
@@ -105,9 +110,9 @@ class Handler(BaseHTTPRequestHandler):
             "headers": {k.lower(): v for k, v in self.headers.items()},
         }
         service.requests.add(entry)
-        response = routes.handle(service, request)
+        response = bench.route(service, request) or routes.handle(service, request)
         entry["status"] = int(response.status)
-        self._send(response)
+        self._send(bench.decorate(service, response))
 
     def _control(self, service, path, body):
         try:

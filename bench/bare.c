@@ -1,0 +1,103 @@
+// The bare program the native benchmark compares against: one window with
+// one web view, the same two-step start (a tiny local page probes the
+// service, then replaces itself with its admin page), the same certificate
+// trust, and a link asking for a new window opens it in a window of its own.
+//   bare [--related] ORIGIN CERT_PEM
+// --related: new windows hold views related to the main one, sharing its
+// web process; otherwise each view is separate.
+#include <gtk/gtk.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static const char *origin;
+static gboolean related;
+static WebKitWebView *main_view;
+
+static const char START_PAGE[] =
+    "<!doctype html><html><head><meta charset=utf-8><title>Bare</title></head><body>"
+    "<p>Conectando…</p><script>"
+    "const o = %s;"
+    "function probe() {"
+    "  fetch(o + '/favicon.svg?ping=' + Date.now(), {mode: 'no-cors', cache: 'no-store'})"
+    "    .then(() => location.replace(o + '/admin'), () => setTimeout(probe, 500));"
+    "}"
+    "probe();</script></body></html>";
+
+static void serve_start_page(WebKitURISchemeRequest *request, gpointer data) {
+  (void)data;
+  char *quoted = g_strdup_printf("'%s'", origin);
+  char *page = g_strdup_printf(START_PAGE, quoted);
+  gsize size = strlen(page);
+  GInputStream *stream = g_memory_input_stream_new_from_data(page, (gssize)size, g_free);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)size, "text/html");
+  g_object_unref(stream);
+  g_free(quoted);
+}
+
+static GtkWidget *new_window(WebKitWebView *view, const char *uri) {
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Bare");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1360, 880);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, uri);
+  gtk_widget_show_all(window);
+  return window;
+}
+
+static gboolean on_decide_policy(WebKitWebView *view, WebKitPolicyDecision *decision,
+                                 WebKitPolicyDecisionType type, gpointer data) {
+  (void)data;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitNavigationAction *action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitWebView *opened =
+      related ? WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view))
+              : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                             webkit_web_view_get_context(view), NULL));
+  new_window(opened, uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+int main(int argc, char **argv) {
+  gtk_init(&argc, &argv);
+  int first = 1;
+  if (argc > 1 && strcmp(argv[1], "--related") == 0) {
+    related = TRUE;
+    first = 2;
+  }
+  if (argc - first != 2) {
+    g_printerr("usage: bare [--related] ORIGIN CERT_PEM\n");
+    return 2;
+  }
+  origin = argv[first];
+  GError *error = NULL;
+  GTlsCertificate *cert = g_tls_certificate_new_from_file(argv[first + 1], &error);
+  if (!cert) {
+    g_printerr("bare: %s\n", error->message);
+    return 1;
+  }
+  GUri *uri = g_uri_parse(origin, G_URI_FLAGS_NONE, NULL);
+  if (!uri) {
+    g_printerr("bare: not an origin: %s\n", origin);
+    return 2;
+  }
+
+  WebKitWebContext *context = webkit_web_context_get_default();
+  webkit_web_context_allow_tls_certificate_for_host(context, cert, g_uri_get_host(uri));
+  webkit_web_context_register_uri_scheme(context, "bare", serve_start_page, NULL, NULL);
+  WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+
+  main_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  g_signal_connect(main_view, "decide-policy", G_CALLBACK(on_decide_policy), NULL);
+  GtkWidget *window = new_window(main_view, "bare://app/index.html");
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  gtk_main();
+  g_uri_unref(uri);
+  g_object_unref(cert);
+  return 0;
+}
