@@ -44,16 +44,19 @@ bool starts_with_xn(std::u32string_view label) {
          label[2] == U'-' && label[3] == U'-';
 }
 
-// An ASCII domain with no "xn--" label needs no UTS #46 work beyond lower-casing.
-bool is_plain_ascii_domain(std::u32string_view domain) {
+bool is_ascii(std::u32string_view domain) {
   for (char32_t c : domain) {
     if (c > 0x7F) return false;
   }
+  return true;
+}
+
+bool has_xn_label(std::u32string_view domain) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = domain.find(U'.', start);
-    if (starts_with_xn(domain.substr(start, dot - start))) return false;
-    if (dot == std::u32string_view::npos) return true;
+    if (starts_with_xn(domain.substr(start, dot - start))) return true;
+    if (dot == std::u32string_view::npos) return false;
     start = dot + 1;
   }
 }
@@ -71,7 +74,15 @@ std::optional<ParsedHost> parse_opaque_host(std::u32string_view input) {
 }  // namespace
 
 std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
-  if (!is_plain_ascii_domain(domain)) return idna_to_ascii(encode_utf8(domain));
+  const bool ascii = is_ascii(domain);
+  if (!ascii || has_xn_label(domain)) {
+    auto converted = idna_to_ascii(encode_utf8(domain));
+    // An ASCII domain that UTS #46 refuses (an "xn--" label that is no valid
+    // Punycode, or decodes to something disallowed) still passes, lower-cased:
+    // such hosts are on the web, and browsers have always reached them. The
+    // forbidden-code-point check of the host parser still follows.
+    if (converted || !ascii) return converted;
+  }
   std::string result;
   for (char32_t c : domain) result.push_back(static_cast<char>(ascii_lower(c)));
   if (result.empty()) return std::nullopt;

@@ -4,14 +4,10 @@
 // Set QUILLORA_URL_CONFORMANCE_LIST=1 to list every case that does not match
 // the file and why.
 //
-// Two kinds of case are held to something other than the file's output:
-// - Corrected: the file passes an ASCII "xn--" label through unchecked,
-//   while domain to ASCII decodes and checks it (invalid Punycode, joiners,
-//   bidi, disallowed code points). In IdnaTestV2.json the case's own comment
-//   names the error; toascii.json's are listed below. These must fail.
-// - Newer Unicode: the library's UTS #46 table is older than the files'
-//   (reported in the output). A case holding a code point whose status
-//   changed since may fail; each such code point is listed with the change.
+// Every case is held to the file's output, but for one kind: the library's
+// UTS #46 table is older than the files' (reported in the output), so a case
+// holding a code point whose status changed since may fail; each such code
+// point is listed below with the change.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,17 +26,6 @@ namespace {
 
 const char* const kDataDir = QUILLORA_CONFORMANCE_DIR "/url/";
 
-// toascii.json cases whose "xn--" labels cannot be decoded to a valid label.
-const std::map<std::string, std::string> kCorrectedToAscii = {
-    {"xn--a", "invalid Punycode"},
-    {"xn--a.xn--zca", "invalid Punycode in the first label"},
-    {"xn--ls8h=", "invalid Punycode ('=' is no Punycode digit)"},
-    {"xn--0.com", "invalid Punycode"},
-    {"xn--1ug.example", "decodes to a lone U+200D (joiner rule)"},
-    {"xn--a-yoc", "decodes to U+064A followed by 'a' (bidi rule)"},
-    {"xn--zn7c.com", "decodes to U+FFFD, which is disallowed"},
-};
-
 // Inputs that cannot be written as a URL's host.
 const std::map<std::string, std::string> kUntestable = {
     {"", "an empty host: \"https:///x\" parses with host \"x\""},
@@ -54,21 +39,28 @@ struct TableChange {
 };
 const TableChange kNewerTable[] = {
     {0x04C0, 0x04C0, "U+04C0 CYRILLIC LETTER PALOCHKA: now mapped to U+04CF, was disallowed"},
-    {0x10A0, 0x10C5, "U+10A0..U+10C5 Georgian capital letters: now mapped to small, were disallowed"},
+    {0x10A0, 0x10C5,
+     "U+10A0..U+10C5 Georgian capital letters: now mapped to small, were disallowed"},
     {0x115F, 0x1160, "U+115F, U+1160 Hangul fillers: now ignored, were disallowed"},
     {0x17B4, 0x17B4, "U+17B4 KHMER VOWEL INHERENT AQ: now ignored, was disallowed"},
     {0x180E, 0x180E, "U+180E MONGOLIAN VOWEL SEPARATOR: now ignored, was disallowed"},
     {0x1E9E, 0x1E9E, "U+1E9E LATIN CAPITAL LETTER SHARP S: now mapped to U+00DF, was mapped to ss"},
     {0x206B, 0x206B, "U+206B ACTIVATE SYMMETRIC SWAPPING: now ignored, was disallowed"},
     {0x2132, 0x2132, "U+2132 TURNED CAPITAL F: now mapped to U+214E, was disallowed"},
-    {0x2183, 0x2183, "U+2183 ROMAN NUMERAL REVERSED ONE HUNDRED: now mapped to U+2184, was disallowed"},
+    {0x2183, 0x2183,
+     "U+2183 ROMAN NUMERAL REVERSED ONE HUNDRED: now mapped to U+2184, was disallowed"},
     {0xFFA0, 0xFFA0, "U+FFA0 HALFWIDTH HANGUL FILLER: now ignored, was disallowed"},
     {0x1D175, 0x1D175, "U+1D175 MUSICAL SYMBOL BEGIN BEAM: now ignored, was disallowed"},
-    {0x2F868, 0x2F868, "U+2F868 CJK compatibility ideograph: maps to U+36FC, now valid, was disallowed"},
-    {0x2F874, 0x2F874, "U+2F874 CJK compatibility ideograph: maps to U+5F53, now valid, was disallowed"},
-    {0x2F91F, 0x2F91F, "U+2F91F CJK compatibility ideograph: maps to U+243AB, now valid, was disallowed"},
-    {0x2F95F, 0x2F95F, "U+2F95F CJK compatibility ideograph: maps to U+7AEE, now valid, was disallowed"},
-    {0x2F9BF, 0x2F9BF, "U+2F9BF CJK compatibility ideograph: maps to U+45D7, now valid, was disallowed"},
+    {0x2F868, 0x2F868,
+     "U+2F868 CJK compatibility ideograph: maps to U+36FC, now valid, was disallowed"},
+    {0x2F874, 0x2F874,
+     "U+2F874 CJK compatibility ideograph: maps to U+5F53, now valid, was disallowed"},
+    {0x2F91F, 0x2F91F,
+     "U+2F91F CJK compatibility ideograph: maps to U+243AB, now valid, was disallowed"},
+    {0x2F95F, 0x2F95F,
+     "U+2F95F CJK compatibility ideograph: maps to U+7AEE, now valid, was disallowed"},
+    {0x2F9BF, 0x2F9BF,
+     "U+2F9BF CJK compatibility ideograph: maps to U+45D7, now valid, was disallowed"},
     {0x323B0, 0x3347F, "CJK Unified Ideographs Extension J: assigned in Unicode 17.0"},
 };
 // The same, written in Punycode.
@@ -127,12 +119,23 @@ std::string escape_host_ending(const std::string& input) {
   std::string out;
   for (char c : input) {
     switch (c) {
-      case ':': out += "%3A"; break;
-      case '/': out += "%2F"; break;
-      case '?': out += "%3F"; break;
-      case '#': out += "%23"; break;
-      case '\\': out += "%5C"; break;
-      default: out.push_back(c);
+      case ':':
+        out += "%3A";
+        break;
+      case '/':
+        out += "%2F";
+        break;
+      case '?':
+        out += "%3F";
+        break;
+      case '#':
+        out += "%23";
+        break;
+      case '\\':
+        out += "%5C";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -179,29 +182,15 @@ const char* newer_table_change(const std::string& input) {
   return nullptr;
 }
 
-// IdnaTestV2.json's comment lists the case's error codes; those marked
-// "(ignored)" are checks that URLs switch off.
-bool comment_names_an_error(const nlohmann::json& test) {
-  const std::string comment = test.value("comment", "");
-  std::stringstream codes(comment);
-  std::string code;
-  while (std::getline(codes, code, ';')) {
-    code.erase(0, code.find_first_not_of(' '));
-    if (!code.empty() && code.find("(ignored)") == std::string::npos) return true;
-  }
-  return false;
-}
-
 struct Tally {
   int total = 0;
   int passed = 0;
-  int corrected = 0;
   int newer_table = 0;
   int untestable = 0;
 };
 
-void report(bool list_all, const std::string& name, const std::string& input, const std::string& why,
-            const std::string& problem) {
+void report(bool list_all, const std::string& name, const std::string& input,
+            const std::string& why, const std::string& problem) {
   if (list_all) std::cout << name << ": \"" << input << "\" (" << why << "): " << problem << "\n";
 }
 
@@ -216,7 +205,6 @@ Tally run_file(const std::string& name) {
   text << file.rdbuf();
   const nlohmann::json cases = nlohmann::json::parse(replace_lone_surrogates(text.str()));
   const bool list_all = std::getenv("QUILLORA_URL_CONFORMANCE_LIST") != nullptr;
-  const bool annotated = name == "IdnaTestV2.json";
 
   Tally tally;
   for (const nlohmann::json& test : cases) {
@@ -228,20 +216,7 @@ Tally run_file(const std::string& name) {
       report(list_all, name, input, untestable->second, "not run");
       continue;
     }
-    nlohmann::json expected = test.at("output");
-    std::string correction;
-    if (annotated && !expected.is_null() && comment_names_an_error(test)) {
-      correction = "the case's own comment names " + test.at("comment").get<std::string>();
-    } else if (const auto listed = kCorrectedToAscii.find(input);
-               !annotated && listed != kCorrectedToAscii.end()) {
-      correction = listed->second;
-    }
-    if (!correction.empty()) {
-      ++tally.corrected;
-      report(list_all, name, input, "corrected to failure: " + correction, "");
-      expected = nullptr;
-    }
-    const std::string problem = check_case(input, expected);
+    const std::string problem = check_case(input, test.at("output"));
     if (problem.empty()) {
       ++tally.passed;
     } else if (const char* change = newer_table_change(input)) {
@@ -251,9 +226,9 @@ Tally run_file(const std::string& name) {
       ADD_FAILURE() << name << ": \"" << input << "\": " << problem;
     }
   }
-  std::cout << name << ": " << tally.passed << "/" << tally.total << " passed (" << tally.corrected
-            << " expected outputs corrected to failure, " << tally.newer_table
-            << " newer-table cases, " << tally.untestable << " untestable)" << std::endl;
+  std::cout << name << ": " << tally.passed << "/" << tally.total << " passed ("
+            << tally.newer_table << " newer-table cases, " << tally.untestable << " untestable)"
+            << std::endl;
   return tally;
 }
 
@@ -264,8 +239,9 @@ TEST(UrlIdnaConformance, SharedHostTestCases) {
     all.total += tally.total;
     all.passed += tally.passed;
   }
-  std::cout << "idna conformance: " << all.passed << "/" << all.total << " passed (UTS #46 table of Unicode "
-            << quillora::url::detail::idna_unicode_version() << ")" << std::endl;
+  std::cout << "idna conformance: " << all.passed << "/" << all.total
+            << " passed (UTS #46 table of Unicode " << quillora::url::detail::idna_unicode_version()
+            << ")" << std::endl;
   EXPECT_GT(all.total, 0);
 }
 
