@@ -203,15 +203,17 @@ TEST(UrlParser, ChecksDomainsWithTheUrlSettings) {
       {"\xC3\x9F.", "xn--zca."},               // trailing dot
       {long_label + "\xE2\x80\xA0", "xn--" + long_label + "-6963b"},  // label over 63
       {"a\xC2\xAD" "b", "ab"},                 // soft hyphen is ignored
-      {"xn--xn--a--gua", std::nullopt},         // decodes to a label starting "xn--"
-      {"xn--a", std::nullopt},                  // invalid Punycode
-      {"XN--A.example", std::nullopt},
+      // An ASCII domain that UTS #46 refuses is kept, lower-cased: a label
+      // decoding to "xn--...", invalid Punycode, a lone joiner, mixed
+      // directions, U+FFFD.
+      {"xn--xn--a--gua", "xn--xn--a--gua"},
+      {"XN--A.example", "xn--a.example"},
+      {"xn--1ug.example", "xn--1ug.example"},
+      {"xn--a-yoc", "xn--a-yoc"},
+      {"xn--zn7c.com", "xn--zn7c.com"},
       {"xn--te\xC5\xA1la", std::nullopt},       // non-ASCII after "xn--"
-      {"xn--1ug.example", std::nullopt},        // a lone zero-width joiner
       {"\xE2\x80\x8D.example", std::nullopt},
       {"\xD9\x8A" "a", std::nullopt},           // right-to-left and left-to-right in one label
-      {"xn--a-yoc", std::nullopt},
-      {"xn--zn7c.com", std::nullopt},           // U+FFFD in Punycode
       {"\xEF\xBF\xBD.com", std::nullopt},
   };
   for (const auto& [host, expected] : cases) {
