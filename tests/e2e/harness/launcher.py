@@ -4,8 +4,7 @@ private session bus, recorded by dbus-monitor."""
 import re
 from dataclasses import dataclass
 
-from .processes import Process
-from .wait import wait_until
+from .bus_monitor import BusMonitor
 
 MATCH = "type='signal',interface='com.canonical.Unity.LauncherEntry',member='Update'"
 
@@ -38,21 +37,9 @@ def parse(text):
     return found
 
 
-class LauncherLog:
+class LauncherLog(BusMonitor):
     def __init__(self, env, log_path):
-        self._path = log_path
-        self._process = Process("launcher-monitor", ["dbus-monitor", "--session", MATCH], env, log_path)
-        wait_until(lambda: "NameAcquired" in self._text() or "NameLost" in self._text(),
-                   5, "dbus-monitor to listen for launcher updates")
-
-    def _text(self):
-        try:
-            return self._path.read_text(errors="replace")
-        except OSError:
-            return ""
+        super().__init__("launcher-monitor", MATCH, env, log_path)
 
     def all(self):
-        return parse(self._text())
-
-    def stop(self):
-        self._process.stop()
+        return parse(self.text())

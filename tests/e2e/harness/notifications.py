@@ -4,8 +4,7 @@ Notify call on the private session bus, recorded by dbus-monitor."""
 import re
 from dataclasses import dataclass
 
-from .processes import Process
-from .wait import wait_until
+from .bus_monitor import BusMonitor
 
 MATCH = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
 
@@ -28,22 +27,9 @@ def parse(text):
     return found
 
 
-class NotificationLog:
+class NotificationLog(BusMonitor):
     def __init__(self, env, log_path):
-        self._path = log_path
-        self._process = Process("dbus-monitor", ["dbus-monitor", "--session", MATCH], env, log_path)
-        # dbus-monitor prints its own NameAcquired signal once it listens.
-        wait_until(lambda: "NameAcquired" in self._text() or "NameLost" in self._text(),
-                   5, "dbus-monitor to listen")
-
-    def _text(self):
-        try:
-            return self._path.read_text(errors="replace")
-        except OSError:
-            return ""
+        super().__init__("dbus-monitor", MATCH, env, log_path)
 
     def all(self):
-        return parse(self._text())
-
-    def stop(self):
-        self._process.stop()
+        return parse(self.text())
