@@ -149,7 +149,9 @@ TEST(ChooseDownloadDestination, TheProposedNameFirstThenTheUrls) {
       {folder / "tab\tname.txt", "", folder / "tab_name.txt"},
       {folder / "..", "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
       {fs::path(), "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
+#ifndef _WIN32  // a Windows file name is always Unicode text
       {folder / "bad\xFF.pdf", "https://svc.example/x/otro.pdf", folder / "otro.pdf"},
+#endif
       {fs::path(), "data:,x", folder / "descarga"},
   };
   for (const auto& c : cases)
@@ -307,8 +309,10 @@ TEST_F(DownloadsTest, WithoutADownloadsFolderFilesGoToTheTemporaryFolder) {
 TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparator) {
   auto hook = hook_for("main");
 #ifdef _WIN32  // a backslash separates folders there
-  EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a\"b\nc\u2028e.txt"),
-            folder / "a\"b_c\u2028e.txt");
+  // Paths from UTF-8 text, as the back end makes them; a narrow string would
+  // be read in the system's code page there.
+  EXPECT_EQ(request(hook, "https://svc.example/f", folder / fs::path(u8"a\"b\nc\u2028e.txt")),
+            folder / fs::path(u8"a\"b_c\u2028e.txt"));
   ASSERT_EQ(window->scripts.size(), 1u);
   EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c\u2028e.txt…")", 2500));
 #else
