@@ -158,7 +158,11 @@ async function pollTimes(browser, service, bodies, changing) {
       return response;
     };
   }, [...bodies, service.origin, changing]);
-  // The first poll only takes note; two more let the engine warm up.
+  return timedPolls(context, page, cdp);
+}
+
+// Three polls to warm up (the first only takes note), then RUNS timed ones.
+async function timedPolls(context, page, cdp) {
   for (let i = 0; i < 3; i++) await page.evaluate(() => window.__quilloraPoll());
   const base = await overhead(page, cdp);
   const runs = [];
@@ -182,19 +186,7 @@ async function realPollTimes(browser, service, count) {
   await page.goto(service.origin + '/admin/test-links');
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
-  for (let i = 0; i < 3; i++) await page.evaluate(() => window.__quilloraPoll());
-  const base = await overhead(page, cdp);
-  const runs = [];
-  for (let i = 0; i < RUNS; i++) {
-    const [cpu, wall] = await measured(page, cdp, async () => {
-      const start = performance.now();
-      await window.__quilloraPoll();
-      return performance.now() - start;
-    });
-    runs.push([cpu - base, wall]);
-  }
-  await context.close();
-  return runs;
+  return timedPolls(context, page, cdp);
 }
 
 // Every MutationObserver callback of the page is held back until the
