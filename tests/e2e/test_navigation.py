@@ -147,7 +147,10 @@ class TestNewWindowRequests(NavigationTest):
             with self.subTest(link=selector, button=button, modifiers=modifiers):
                 self.app.click("main", selector, button=button, modifiers=modifiers)
                 if label:
-                    wait_until(lambda: self.app.xid(label), 10, f"window {label}")
+                    # Opened or brought forward: it takes the focus, and a later
+                    # click must not race that.
+                    wait_until(lambda: self.app.xid(label) and x11.active_window() == self.app.xid(label),
+                               10, f"window {label} in front")
                 wait_until(lambda: len(self.app.popups()) == popups, 10, f"{popups} pop-up(s)")
                 x11.activate(self.app.xid("main"))
                 self.assert_main_kept_its_page()

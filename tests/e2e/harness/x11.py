@@ -158,9 +158,34 @@ def maximize(xid):
 MODIFIER_KEYS = {"ctrl": "ctrl", "shift": "shift", "alt": "alt", "super": "super"}
 
 
+def pointer_location():
+    out = _xdotool("getmouselocation")
+    return int(re.search(r"x:(-?\d+)", out).group(1)), int(re.search(r"y:(-?\d+)", out).group(1))
+
+
+def is_viewable(xid):
+    return "IsViewable" in _run(["xwininfo", "-id", str(xid)], check=False)
+
+
+def point_at(xid, x, y):
+    """Puts the pointer on (x, y) of the window's client area. Moves relative
+    to a window that the window manager is still mapping or moving can land
+    elsewhere, so the pointer is placed on screen coordinates read while the
+    window is viewable and still, and checked."""
+    def placed():
+        if not is_viewable(xid):
+            return False
+        before = inner_rect(xid)
+        target = (before.x + int(x), before.y + int(y))
+        _xdotool("mousemove", "--sync", *target)
+        return pointer_location() == target and inner_rect(xid) == before
+
+    wait_until(placed, 10, f"the pointer on ({x:g}, {y:g}) of window {xid:#x}")
+
+
 def click(xid, x, y, button=1, modifiers=()):
     """A real pointer click at (x, y) of the window's client area."""
-    _xdotool("mousemove", "--window", xid, int(x), int(y))
+    point_at(xid, x, y)
     time.sleep(0.05)
     for key in modifiers:
         _xdotool("keydown", MODIFIER_KEYS[key])
