@@ -2,9 +2,10 @@
 // the cost of decorating the conversation list after the service re-renders
 // it. Prints figures with their targets beside them; never fails on them.
 //
-// Times are CPU time of the page's main thread (Chromium's own counter), so
-// that other work on a shared machine does not count; the wall time of the
-// same runs is printed beside them.
+// The poll's times are CPU time of the page's main thread (Chromium's own
+// counter), so that other work on a shared machine does not count; the wall
+// time of the same runs is printed beside them. The list decoration is timed
+// inside the page (see refreshTimes).
 //
 //   node bench/page-script.mjs [--script FILE] [--runs N]
 //
@@ -50,6 +51,17 @@ function figure(label, runs, target, unit = 'ms') {
     `${label.padEnd(50)} ${`${m.toFixed(1)} ${unit}`.padStart(10)}  ` +
       `target ${(target === undefined ? '—' : `≤ ${target} ${unit}`).padEnd(9)} ${verdict.padEnd(6)} ` +
       `quartiles ${spread.padEnd(11)} wall median ${median(wall).toFixed(1)} (quartiles ${quantile(wall, 0.25).toFixed(1)}–${quantile(wall, 0.75).toFixed(1)})`
+  );
+}
+
+// Times measured inside the page: median and quartiles.
+function wallFigure(label, values, target) {
+  const m = median(values);
+  const verdict = target === undefined ? '' : m <= target ? 'within' : 'ABOVE';
+  console.log(
+    `${label.padEnd(50)} ${`${m.toFixed(1)} ms`.padStart(10)}  ` +
+      `target ${(target === undefined ? '—' : `≤ ${target} ms`).padEnd(9)} ${verdict.padEnd(6)} ` +
+      `quartiles ${quantile(values, 0.25).toFixed(1)}–${quantile(values, 0.75).toFixed(1)} (wall time in the page)`
   );
 }
 
@@ -190,7 +202,7 @@ async function realPollTimes(browser, service, count) {
 }
 
 // Every MutationObserver callback of the page is held back until the
-// benchmark runs it, so that its CPU time is measured apart from the
+// benchmark runs it, so that its time is measured apart from the
 // re-rendering that caused it; the service's own re-rendering is stopped.
 const OBSERVER_HOLD = `(() => {
   const Native = window.MutationObserver;
@@ -211,6 +223,12 @@ const OBSERVER_HOLD = `(() => {
   };
 })()`;
 
+// The refresh is timed inside the page (wall time of the observer's
+// callbacks and of the layout they cause), not with the thread's CPU
+// counter: reading that counter takes a round trip after which the browser
+// has drawn a frame, and that frame lays the whole list out again only
+// because the benchmark laid it out before the observer ran, which a real
+// re-rendering never does (the observer runs before the next frame).
 async function refreshTimes(browser, service, count) {
   await service.control('reset', { conversations: inbox(count) });
   const rowsHtml = JSON.parse((await get(service.origin, '/admin/api/inbox?filter=todas')).text).rows;
@@ -220,7 +238,6 @@ async function refreshTimes(browser, service, count) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   await page.evaluate(() => window.__runObservers());
-  const base = await overhead(page, cdp);
   const runs = [];
   const layouts = [];
   for (let i = 0; i < RUNS + 2; i++) {
@@ -232,15 +249,15 @@ async function refreshTimes(browser, service, count) {
     }, rowsHtml);
     await cdp.send('HeapProfiler.collectGarbage'); // the old rows' garbage is not ours
     // Ours: the observer's work, then the layout that it causes.
-    const [cpu, wall] = await measured(page, cdp, () => window.__runObservers());
-    const [layoutCpu, layoutWall] = await measured(page, cdp, () => {
+    const [observer, layout] = await page.evaluate(async () => {
+      const observed = await window.__runObservers();
       const start = performance.now();
       void document.body.offsetHeight;
-      return performance.now() - start;
+      return [observed, performance.now() - start];
     });
     if (i >= 2) {
-      runs.push([cpu - base, wall]);
-      layouts.push([layoutCpu - base, layoutWall]);
+      runs.push(observer);
+      layouts.push(layout);
     }
   }
   await cdp.send('HeapProfiler.collectGarbage');
@@ -265,7 +282,8 @@ const browser = await launchBrowser();
 const service = await startService();
 try {
   console.log(`page script: ${options.script}`);
-  console.log(`main-thread CPU time, median of ${RUNS}, quartiles beside; wall time for reference (2 shared cores: noisy)\n`);
+  console.log(`poll: main-thread CPU time, median of ${RUNS}, quartiles beside; wall time for reference (2 shared cores: noisy)`);
+  console.log(`refresh: wall time in the page, median of ${RUNS}\n`);
 
   for (const count of [1000, 10000]) {
     const bodies = await listBodies(service, count);
@@ -277,8 +295,8 @@ try {
   }
   for (const count of [1000, 10000]) {
     const result = await refreshTimes(browser, service, count);
-    figure(`refresh after the service re-renders ${count} rows`, result.runs, count === 1000 ? 5 : undefined);
-    figure(`  layout that the refresh causes, ${count} rows`, result.layouts);
+    wallFigure(`refresh after the service re-renders ${count} rows`, result.runs, count === 1000 ? 5 : undefined);
+    wallFigure(`  layout that the refresh causes, ${count} rows`, result.layouts);
     if (count === 1000) {
       fact('  nodes added per decorated row', (result.added / result.rowsShown).toFixed(1));
       fact('  page DOM nodes / event listeners after GC', `${result.nodes} / ${result.listeners}`);

@@ -452,23 +452,36 @@
   // The service re-renders its lists every few seconds and drops what was
   // added. The observer looks only at what changed: rows added (or whose id
   // or class changed) get their button, a row that lost its button gets it
-  // back; what the script adds itself is passed over.
-  function onMutations(records) {
-    for (const record of records) {
-      const target = record.target;
-      if (record.type === 'attributes') {
-        decorateWithin(target);
-        continue;
+  // back. It stops watching while it decorates, so that its own thousand
+  // insertions make no records to create and pass over again.
+  const WATCHED = {
+    childList: true,
+    subtree: true,
+    attributes: true,
+    attributeFilter: ['data-testid', 'class'],
+  };
+
+  function onMutations(records, observer) {
+    observer.disconnect();
+    try {
+      for (const record of records) {
+        const target = record.target;
+        if (record.type === 'attributes') {
+          decorateWithin(target);
+          continue;
+        }
+        for (const node of record.addedNodes) {
+          if (node.nodeType === Node.ELEMENT_NODE && !isOurs(node)) decorateWithin(node);
+        }
+        if (record.removedNodes.length && target.nodeType === Node.ELEMENT_NODE && target.matches(LIST_ROW_SELECTOR)) {
+          decorateRow(target);
+        }
       }
-      for (const node of record.addedNodes) {
-        if (node.nodeType === Node.ELEMENT_NODE && !isOurs(node)) decorateWithin(node);
-      }
-      if (record.removedNodes.length && target.nodeType === Node.ELEMENT_NODE && target.matches(LIST_ROW_SELECTOR)) {
-        decorateRow(target);
-      }
+      addThreadButton();
+      showTip();
+    } finally {
+      observer.observe(document, WATCHED);
     }
-    addThreadButton();
-    showTip();
   }
 
   // After the page has loaded, out of its way: every row at once, then the
@@ -479,12 +492,7 @@
     for (const row of document.querySelectorAll(LIST_ROW_SELECTOR)) decorateRow(row);
     addThreadButton();
     showTip();
-    new MutationObserver(onMutations).observe(document, {
-      childList: true,
-      subtree: true,
-      attributes: true,
-      attributeFilter: ['data-testid', 'class'],
-    });
+    new MutationObserver(onMutations).observe(document, WATCHED);
   }
   if (document.readyState === 'complete') watchPage();
   else window.addEventListener('load', watchPage, { once: true });
