@@ -4,6 +4,7 @@ import json
 
 from harness.base import START_PAGE, E2ETest
 from harness.service import ORIGIN
+from harness.wait import wait_until
 
 TOAST = """(() => {
     const shown = window.__quilloraToast(%s, 0);
@@ -48,3 +49,26 @@ class TestNotices(E2ETest):
         app.wait_window("conv-7")
         app.wait_loaded("conv-7", ORIGIN + "/admin/conversations/7")
         self.assertIsNone(app.eval("main", BANNER), "the banner stayed after opening")
+
+
+class TestPollRevalidation(E2ETest):
+    LIST = "/admin/conversations?filter=todas"
+    POLL = "window.__quilloraPoll(), true"
+
+    def test_a_poll_of_an_unchanged_inbox_is_answered_not_modified_and_a_change_is_fetched(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+
+        def answers():
+            return [r["status"] for r in service.requests() if r["path"] == self.LIST and "status" in r]
+
+        def poll_answered(count):
+            app.eval("main", self.POLL)
+            return wait_until(lambda: len(answers()) >= count and answers(), 15, f"poll {count} answered")
+
+        service.clear_requests()
+        poll_answered(1)
+        # The web view's HTTP cache revalidates: the unchanged list is not sent again.
+        self.assertEqual(poll_answered(2)[-1], 304, answers())
+        service.message(12, "¿Sigue abierta?", name="María López")
+        self.assertEqual(poll_answered(3)[-1], 200, answers())
