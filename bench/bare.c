@@ -5,6 +5,8 @@
 //   bare [--related] ORIGIN CERT_PEM
 // --related: new windows hold views related to the main one, sharing its
 // web process; otherwise each view is separate.
+// BARE_USER_SCRIPT=FILE adds FILE as a user script of every page (top frame,
+// at document start), to tell what a script costs apart from the rest.
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -92,6 +94,21 @@ int main(int argc, char **argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
 
   main_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  const char *script_file = g_getenv("BARE_USER_SCRIPT");
+  if (script_file && *script_file) {
+    char *source = NULL;
+    if (!g_file_get_contents(script_file, &source, NULL, &error)) {
+      g_printerr("bare: %s\n", error->message);
+      return 1;
+    }
+    WebKitUserScript *script = webkit_user_script_new(
+        source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        NULL, NULL);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(main_view),
+                                           script);
+    webkit_user_script_unref(script);
+    g_free(source);
+  }
   g_signal_connect(main_view, "decide-policy", G_CALLBACK(on_decide_policy), NULL);
   GtkWidget *window = new_window(main_view, "bare://app/index.html");
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
