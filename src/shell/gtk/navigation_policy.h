@@ -17,8 +17,8 @@ class GtkShell;
 
 class NavigationPolicy {
  public:
-  // Asks the hooks of `spec` (which must outlive this object) about the
-  // pages of `view`, which is kept referenced.
+  // Asks the window's hooks in `spec` (which must outlive this object)
+  // about the pages of `view`, which is kept referenced.
   NavigationPolicy(GtkShell& shell, WebKitWebView* view, const shell::WindowSpec& spec);
   ~NavigationPolicy();
   NavigationPolicy(const NavigationPolicy&) = delete;

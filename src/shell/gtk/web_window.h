@@ -76,7 +76,7 @@ class WebWindow {
   // The features of the window, in the order they are made; the destructor
   // drops them in the reverse order, before the view.
   std::unique_ptr<Bridge> bridge_;
-  std::unique_ptr<UserZoom> zoom_;  // none when the spec turns user zoom off
+  std::unique_ptr<UserZoom> zoom_;  // none for a window without user zoom
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
