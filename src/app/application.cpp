@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/commands.h"
+#include "app/downloads.h"
 #include "app/notified.h"
 #include "app/permissions.h"
 #include "app/poll.h"
@@ -63,6 +64,10 @@ class Application final : public shell::AppDelegate {
       return;
     }
     handle_command(call, permissions_.value(), handlers_, reply);
+  }
+
+  shell::DownloadHook popup_download() override {
+    return make_popup_download_hook(shell_, windows_->download_reservations);
   }
 
  private:

@@ -1,6 +1,7 @@
 // The application assembled over a window shell: the setup step, the
-// second-instance handler, the main-window focus handler and the command
-// handler, each delegating to the rule that owns it.
+// second-instance handler, the main-window focus handler, the command
+// handler and the download hook of pop-ups, each delegating to the rule that
+// owns it.
 #pragma once
 
 #include <functional>

@@ -241,4 +241,12 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
   return hook;
 }
 
+shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
+                                             std::shared_ptr<DownloadReservations> reservations) {
+  // A page that no window of the program shows has nowhere to be told.
+  return make_download_hook(
+      shell, [] { return std::shared_ptr<shell::Window>(); }, std::make_shared<PendingDownloads>(),
+      std::move(reservations));
+}
+
 }  // namespace quillora

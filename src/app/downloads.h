@@ -132,4 +132,11 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::shared_ptr<PendingDownloads> pending,
                                        std::shared_ptr<DownloadReservations> reservations);
 
+// The download hook of one download started in a pop-up, a window the
+// program never addresses: saved under a free name in the Downloads folder
+// (the temporary folder when there is none) as the windows' downloads are,
+// its name reserved in `reservations` until it ends, announced nowhere.
+shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
+                                             std::shared_ptr<DownloadReservations> reservations);
+
 }  // namespace quillora

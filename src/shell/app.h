@@ -1,6 +1,7 @@
 // How a back end runs the application: the identity it is keyed on, the
 // local asset origin it serves, and the handlers through which the rules
-// receive setup, second starts, window events and page commands.
+// receive setup, second starts, window events, page commands and pop-ups'
+// downloads.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,10 @@ class AppDelegate {
   virtual void window_event(Window& window, WindowEvent event) = 0;
   // Every command sent through the bridge from a window's top-level page.
   virtual void command(const CommandCall& call, Reply reply) = 0;
+  // The download hook for one download started in a pop-up (a window the
+  // program never addresses): where its file goes. Asked once per download,
+  // so that both of the hook's calls are about that download alone.
+  virtual DownloadHook popup_download() = 0;
 };
 
 struct RunOptions {

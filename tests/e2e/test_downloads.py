@@ -3,7 +3,7 @@ existing file, with notices in the page that started them."""
 
 from harness.base import E2ETest
 from harness.service import ORIGIN
-from harness.wait import wait_until
+from harness.wait import stays, wait_until
 
 LINKS = ORIGIN + "/admin/test-links"
 # Records the notices the shell asks the page to show, then shows them.
@@ -54,3 +54,42 @@ class TestDownloads(E2ETest):
                          ["informe (1).pdf", "informe (2).pdf", "informe.pdf"])
         for label in ("main", "conv-12"):
             self.assertEqual(len(app.eval(label, "window.__e2eToasts")), 2, f"notices in {label}")
+
+    def test_a_popups_download_gets_a_free_name_and_no_notice(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+        earlier = self.desktop.downloads / "informe.pdf"
+        earlier.write_bytes(b"an earlier file that must survive")
+        pdf = service.get("/files/informe.pdf")
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        self.assertTrue(app.eval("main", RECORD_TOASTS))
+        # The main page keeps the window that its own window.open returns.
+        app.eval("main", """(() => { const open = window.open;
+            window.open = function () { return (window.__e2ePopup = open.apply(this, arguments)); };
+            return true; })()""")
+
+        # A link that opens a new window on a file: the pop-up made for it
+        # shows nothing and goes away.
+        app.click("main", "#download-blank")
+        first = self.desktop.downloads / "informe (1).pdf"
+        wait_until(lambda: first.exists() and first.read_bytes() == pdf, 15, "the first pop-up's download")
+        wait_until(lambda: app.popups() == [], 10, "the pop-up opened for the download to close")
+
+        # A pop-up that shows a page stays when its page starts a download.
+        app.click("main", "#open-popup")
+        wait_until(lambda: ORIGIN + "/admin/popup" in [p["url"] for p in app.popups()], 10,
+                   "the pop-up at /admin/popup")
+        app.wait_eval("main", "(() => { const w = window.__e2ePopup;"
+                      " return !!w && w.location.pathname === '/admin/popup'"
+                      " && w.document.readyState === 'complete'; })()", what="the pop-up's page")
+        app.eval("main", "window.__e2ePopup.location.href = '/files/informe.pdf'; true")
+        second = self.desktop.downloads / "informe (2).pdf"
+        wait_until(lambda: second.exists() and second.read_bytes() == pdf, 15, "the second pop-up's download")
+        stays(lambda: len(app.popups()) == 1, 1, "the pop-up that showed a page")
+
+        self.assertEqual(earlier.read_bytes(), b"an earlier file that must survive")
+        self.assertEqual(sorted(p.name for p in self.desktop.downloads.iterdir()),
+                         ["informe (1).pdf", "informe (2).pdf", "informe.pdf"])
+        self.assertEqual(app.eval("main", "window.__e2eToasts"), [], "a pop-up's download is told nowhere")
+        self.assertEqual(app.url("main"), LINKS)

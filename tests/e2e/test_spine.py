@@ -158,7 +158,11 @@ class TestSingleInstance(E2ETest):
                     if line.startswith("teardown: ")]
         for owner in ("window main", "window conv-12", "geometry", "test control", "shell"):
             self.assertIn(owner, teardown)
-        self.assertEqual(teardown[-3:], ["test control", "shell", "complete"])
+        # Each window's features drop their signal handlers before it goes.
+        for label in ("main", "conv-12"):
+            end = teardown.index(f"window {label}")
+            self.assertEqual(teardown[end - 3:end], ["navigation policy", "zoom", "bridge"], label)
+        self.assertEqual(teardown[-4:], ["test control", "downloads", "shell", "complete"])
 
 
 class TestGeometry(E2ETest):

@@ -249,6 +249,7 @@ def links_page(port):
         '<a id="conv-link-query" href="/admin/conversations/12?tab=notas#fin">Conversación 12 con consulta</a>',
         '<a id="conv-link-extra" href="/admin/conversations/12/notas">Notas de la conversación 12</a>',
         '<a id="download" href="/files/informe.pdf">Informe (PDF)</a>',
+        '<a id="download-blank" target="_blank" href="/files/informe.pdf">Informe (PDF, nueva ventana)</a>',
     ]
     return layout("Enlaces de prueba", "<h1>Enlaces de prueba</h1><ul>" +
                   "".join(f"<li>{i}</li>" for i in items) + "</ul>")

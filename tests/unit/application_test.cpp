@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/announce.h"
 #include "fake_shell.h"
 
@@ -75,6 +77,37 @@ TEST_F(ApplicationTest, SetupFailuresAreReported) {
   const auto poll_failure = second->setup();
   ASSERT_FALSE(poll_failure);
   EXPECT_EQ(poll_failure.error().message, "no thread");
+}
+
+TEST_F(ApplicationTest, PopUpDownloadsAreNamedByTheRulesBesideTheWindowsDownloads) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  const std::filesystem::path folder = "/home/user/Downloads";
+  shell.downloads = folder;
+  const std::string url = "https://svc.example/files/informe.pdf";
+  // As the back end asks: one hook for each pop-up's download.
+  auto first = app->popup_download();
+  auto second = app->popup_download();
+  std::filesystem::path a = folder / "informe.pdf", b = a, c = a;
+  ASSERT_TRUE(first.requested && second.requested);
+  EXPECT_TRUE(first.requested(url, a));
+  EXPECT_TRUE(second.requested(url, b));
+  EXPECT_TRUE(main->spec.download.requested(url, c));
+  EXPECT_EQ(a, folder / "informe.pdf");
+  EXPECT_EQ(b, folder / "informe (1).pdf");
+  EXPECT_EQ(c, folder / "informe (2).pdf");
+  const auto scripts_before = main->scripts.size();
+  first.finished(url, a, true);
+  second.finished(url, std::nullopt, false);
+  EXPECT_EQ(main->scripts.size(), scripts_before) << "a pop-up's download is announced nowhere";
+  main->spec.download.finished(url, c, true);
+
+  shell.downloads.reset();  // no Downloads folder: the temporary one
+  auto third = app->popup_download();
+  std::filesystem::path d = "informe.pdf";
+  EXPECT_TRUE(third.requested(url, d));
+  EXPECT_EQ(d, shell.temp / "informe.pdf");
+  third.finished(url, d, true);
 }
 
 TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {

@@ -333,19 +333,35 @@ TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
   EXPECT_TRUE(window->scripts.empty());
 }
 
-TEST_F(DownloadsTest, APopUpsDownloadInProgressKeepsItsNameFromTheWindows) {
+TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnnouncedNowhere) {
   window->close();
   auto context = std::make_shared<const WindowContext>(
       shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
       make_url_policy("svc.example", "quillora"));
   ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
   auto main = shell.fake("main");
-  // A pop-up's download (no hook of its own) holds its name in the one set
-  // of the process, as the back end does.
-  auto popup_hold = process_download_reservations()->reserve(folder / "informe.pdf");
-  EXPECT_EQ(request(main->spec.download, "https://svc.example/files/informe.pdf",
-                    folder / "informe.pdf"),
-            folder / "informe (1).pdf");
+  const std::string url = "https://svc.example/files/informe.pdf";
+  create_file(folder / "informe.pdf");
+
+  // Pop-ups' downloads, one hook each, share the windows' reservations.
+  auto popup = make_popup_download_hook(shell, context->download_reservations);
+  EXPECT_EQ(request(popup, url, folder / "informe.pdf"), folder / "informe (1).pdf");
+  EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf"), folder / "informe (2).pdf");
+  auto other_popup = make_popup_download_hook(shell, context->download_reservations);
+  EXPECT_EQ(request(other_popup, url, folder / "informe.pdf"), folder / "informe (3).pdf");
+
+  // A name is free again once its download ended (here without a file).
+  popup.finished(url, std::nullopt, false);
+  auto later_popup = make_popup_download_hook(shell, context->download_reservations);
+  EXPECT_EQ(request(later_popup, url, folder / "informe.pdf"), folder / "informe (1).pdf");
+  other_popup.finished(url, std::nullopt, true);
+  later_popup.finished(url, std::nullopt, true);
+  main->spec.download.finished(url, std::nullopt, true);
+
+  // Only the window's own download was announced, in the window.
+  EXPECT_EQ(main->scripts, (std::vector<std::string>{
+                               toast("\"Descargando informe (2).pdf…\"", 2500),
+                               toast("\"Listo: informe (2).pdf se guardó en Descargas\"", 4000)}));
 }
 
 TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {

@@ -8,6 +8,7 @@
 
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -72,51 +73,6 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  auto secret = jsc_value_is_object(message) ? string_property(message, "secret") : std::nullopt;
-  // Only the document committed last speaks for the window, and only while
-  // no other is on its way.
-  if (!secret || w->bridge_secret.empty() || !same_secret(*secret, w->bridge_secret) ||
-      !w->document_settled()) {
-    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
-    return TRUE;
-  }
-  auto name = string_property(message, "name");
-  auto args = string_property(message, "args");
-  if (!name || !args) {
-    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
-    return TRUE;
-  }
-  auto settlement = std::make_shared<Settlement>(reply, jsc_value_get_context(message));
-  deliver_command(*w, std::move(*name), std::move(*args),
-                  shell::Reply{[settlement](std::string_view v) { settlement->resolve(v); },
-                               [settlement](std::string_view m) { settlement->reject(m); }});
-  return TRUE;
-}
-
-// Each document of the view's top frame gets a secret of its own once
-// committed; the one it replaced can no longer send anything.
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-    w->loading_next_document = true;
-    return;
-  }
-  if (event == WEBKIT_LOAD_FINISHED) {  // also after a failure
-    w->loading_next_document = false;
-    return;
-  }
-  const char* uri = webkit_web_view_get_uri(view);
-  w->bridge_secret = random_secret();
-  w->document_address = uri ? uri : "";
-  w->loading_next_document = false;
-  const std::string script = arm_script(w->bridge_secret);
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr,
-                                      nullptr, nullptr);
-}
-
 void add_script(WebKitUserContentManager* content, const char* source, const char* world) {
   g_autoptr(WebKitUserScript) script =
       world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -129,34 +85,97 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
 
 }  // namespace
 
-void attach_bridge(WebWindow& w) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kBridgeHandler,
+Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManager* content)
+    : shell_(shell),
+      window_label_(std::move(window_label)),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandler,
                                                                          kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
-  g_signal_connect(w.content, signal.c_str(), G_CALLBACK(on_message), &w);
-  add_script(w.content, kRelayScript, kBridgeWorld);
-  add_script(w.content, only_in_own_windows(kPageBridgeScript).c_str(), nullptr);
+  message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
+  add_script(content_, kRelayScript, kBridgeWorld);
+  add_script(content_, only_in_own_windows(kPageBridgeScript).c_str(), nullptr);
 }
 
-void arm_bridge(WebWindow& w) {
-  g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+Bridge::~Bridge() {
+  if (view_) {
+    g_signal_handler_disconnect(view_, load_handler_);
+    g_object_unref(view_);
+  }
+  g_signal_handler_disconnect(content_, message_handler_);
+  g_object_unref(content_);
+  trace_teardown("bridge");
 }
 
-void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply) {
-  deliver_command(w, std::move(name), std::move(args_json), std::move(reply), w.document_address);
+void Bridge::arm(WebKitWebView* view) {
+  view_ = WEBKIT_WEB_VIEW(g_object_ref(view));
+  load_handler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
-void deliver_command(WebWindow& w, std::string name, std::string args_json, shell::Reply reply,
+bool Bridge::document_settled() const {
+  // A load that ends without any event of ours (a same-document move) leaves
+  // the view idle: its document is the one that committed last.
+  return !loading_next_document_ || !view_ || !webkit_web_view_is_loading(view_);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+  auto* b = static_cast<Bridge*>(self);
+  auto secret = jsc_value_is_object(message) ? string_property(message, "secret") : std::nullopt;
+  // Only the document committed last speaks for the window, and only while
+  // no other is on its way.
+  if (!secret || b->secret_.empty() || !same_secret(*secret, b->secret_) ||
+      !b->document_settled()) {
+    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
+    return TRUE;
+  }
+  auto name = string_property(message, "name");
+  auto args = string_property(message, "args");
+  if (!name || !args) {
+    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
+    return TRUE;
+  }
+  auto settlement = std::make_shared<Settlement>(reply, jsc_value_get_context(message));
+  b->deliver(std::move(*name), std::move(*args),
+             shell::Reply{[settlement](std::string_view v) { settlement->resolve(v); },
+                          [settlement](std::string_view m) { settlement->reject(m); }},
+             b->document_address_);
+  return TRUE;
+}
+
+// Each document of the view's top frame gets a secret of its own once
+// committed; the one it replaced can no longer send anything.
+void Bridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* b = static_cast<Bridge*>(self);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    b->loading_next_document_ = true;
+    return;
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {  // also after a failure
+    b->loading_next_document_ = false;
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  b->secret_ = random_secret();
+  b->document_address_ = uri ? uri : "";
+  b->loading_next_document_ = false;
+  const std::string script = arm_script(b->secret_);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void Bridge::deliver(std::string name, std::string args_json, shell::Reply reply,
                      std::string page_url) {
-  auto* delegate = w.shell->delegate();
+  auto* delegate = shell_.delegate();
   if (!delegate) {
     reply.reject("la aplicación no está lista");
     return;
   }
-  shell::CommandCall call{std::move(name), std::move(args_json), w.spec.label,
+  shell::CommandCall call{std::move(name), std::move(args_json), window_label_,
                           std::move(page_url)};
-  // Keep the window alive while the handler runs; it may close windows.
-  auto keep = w.shell->window_by_view(w.view);
+  // Keep the window (and this bridge) alive while the handler runs; it may
+  // close windows.
+  auto keep = shell_.window_by_view(view_);
   delegate->command(call, std::move(reply));
 }
 

@@ -15,6 +15,8 @@
 // events on its document.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <string_view>
 
@@ -22,21 +24,55 @@
 
 namespace quillora::gtk {
 
-struct WebWindow;
+class GtkShell;
 
-// Registers the message handler and adds the bridge scripts to the window's
-// user content; call before any other script is added.
-void attach_bridge(WebWindow& window);
+// The bridge of one shell window, and what it knows of the window's
+// documents: the one committed last and whether another is on its way.
+class Bridge {
+ public:
+  // Registers the message handler and adds the bridge scripts to `content`;
+  // make it before any other script is added. `content` is kept referenced.
+  Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManager* content);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
 
-// Arms each document committed in the window's view; call once the view exists.
-void arm_bridge(WebWindow& window);
+  // Arms each document committed in `view`, the window's view made with
+  // `content`; once, as soon as the view exists. `view` is kept referenced.
+  void arm(WebKitWebView* view);
 
-// Runs a command as if the window's top-level document, committed last, had
-// sent it (used by the test control socket); `reply` is settled exactly once.
-void deliver_command(WebWindow& window, std::string name, std::string args_json,
-                     shell::Reply reply);
-// The same as sent by the page at `page_url`.
-void deliver_command(WebWindow& window, std::string name, std::string args_json,
-                     shell::Reply reply, std::string page_url);
+  // The address the document committed last committed with; empty before
+  // the first commit.
+  const std::string& document_address() const { return document_address_; }
+  // False while the view is between a load's start and the next commit.
+  bool document_settled() const;
+  // The program starts a load of its own: until the next document commits,
+  // the view names an address whose document does not run yet.
+  void expect_next_document() { loading_next_document_ = true; }
+
+  // Runs a command as if the page at `page_url`, in this window, had sent
+  // it; `reply` is settled exactly once.
+  void deliver(std::string name, std::string args_json, shell::Reply reply, std::string page_url);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  GtkShell& shell_;
+  std::string window_label_;
+  WebKitUserContentManager* content_;
+  WebKitWebView* view_ = nullptr;
+  gulong message_handler_ = 0;
+  gulong load_handler_ = 0;
+  // The secret written into the document committed last, and the address it
+  // committed with.
+  std::string secret_;
+  std::string document_address_;
+  // Set when a load starts (or the program asks for one) and cleared when a
+  // document commits or the load ends: meanwhile the view already names the
+  // next address while the old document still runs.
+  bool loading_next_document_ = false;
+};
 
 }  // namespace quillora::gtk

@@ -1,16 +1,15 @@
 #include "shell/gtk/download_watch.h"
 
-#include <webkit2/webkit2.h>
-
+#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "app/downloads.h"
+#include "shell/app.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -18,17 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kTrackedKey = "quillora-download";
+
 // What one download remembers between its start and its end.
 struct Tracked {
-  std::weak_ptr<WebWindow> window;  // none for a pop-up's download
+  // The hook that decides its destination and hears of its end: its
+  // window's, or the application's for a pop-up's download. Empty when
+  // nothing can take it (the application is not running).
+  shell::DownloadHook hook;
   std::string url;  // as first reported, so that both hook calls name the same download
-  // A pop-up's download holds its name here; a window's, in its hook.
-  DownloadReservations::Hold hold;
   bool failed = false;
 };
 
 Tracked* tracked(WebKitDownload* download) {
-  return static_cast<Tracked*>(g_object_get_data(G_OBJECT(download), "quillora-download"));
+  return static_cast<Tracked*>(g_object_get_data(G_OBJECT(download), kTrackedKey));
 }
 
 // WebKit fails a download whose destination exists and then deletes the
@@ -38,30 +40,61 @@ void save_at(WebKitDownload* download, const fs::path& path) {
   webkit_download_set_destination(download, path.c_str());
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-  auto* shell = static_cast<GtkShell*>(data);
-  Tracked& t = *tracked(download);
-  const fs::path folder = shell->downloads_dir().value_or(shell->temp_dir());
-  const fs::path proposed = folder / fs::path(suggested ? suggested : "").filename();
-  auto w = t.window.lock();
+// Anything at all, a dangling link included.
+bool something_at(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
 
-  if (!w || !w->spec.download.requested) {
-    // A pop-up's download has no hook: a free name as the windows' downloads
-    // get, reserved in the same set, never WebKit's default, which would
-    // delete a file of that name.
-    auto reservations = process_download_reservations();
-    const fs::path chosen =
-        choose_download_destination(folder, proposed, t.url, [&](const fs::path& path) {
-          return reservations->reserved(path) || something_exists(path);
-        });
-    t.hold = reservations->reserve(chosen);
-    save_at(download, chosen);
-    return TRUE;
+// The hook for a download started in `view` (none for one that no page started).
+shell::DownloadHook hook_for(GtkShell& shell, WebKitWebView* view) {
+  if (auto window = view ? shell.window_by_view(view) : nullptr) {
+    if (window->download_hook().requested) return window->download_hook();
   }
+  // A pop-up's: the program never addresses its windows, so the rules say
+  // where its files go.
+  if (auto* delegate = shell.delegate()) return delegate->popup_download();
+  return {};
+}
 
-  fs::path destination = proposed;
-  if (!w->spec.download.requested(t.url, destination) || destination.empty() ||
-      something_exists(destination)) {
+}  // namespace
+
+DownloadWatch::DownloadWatch(GtkShell& shell) : shell_(shell) {
+  started_handler_ =
+      g_signal_connect(shell_.context(), "download-started", G_CALLBACK(on_started), this);
+}
+
+DownloadWatch::~DownloadWatch() {
+  g_signal_handler_disconnect(shell_.context(), started_handler_);
+  while (!running_.empty()) stop_following(running_.back());
+  trace_teardown("downloads");
+}
+
+void DownloadWatch::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto* self = static_cast<DownloadWatch*>(data);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  g_object_set_data_full(G_OBJECT(download), kTrackedKey,
+                         new Tracked{hook_for(self->shell_, view), uri ? uri : "", false},
+                         [](gpointer p) { delete static_cast<Tracked*>(p); });
+  self->running_.push_back(download);
+  g_object_weak_ref(G_OBJECT(download), on_download_gone, self);
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), self);
+  // A pop-up opened only for this download goes away.
+  if (view && !self->shell_.window_by_view(view)) close_blank_popup(view);
+}
+
+gboolean DownloadWatch::on_decide_destination(WebKitDownload* download, gchar* suggested,
+                                              gpointer data) {
+  auto* self = static_cast<DownloadWatch*>(data);
+  Tracked& t = *tracked(download);
+  const fs::path folder = self->shell_.downloads_dir().value_or(self->shell_.temp_dir());
+  fs::path destination = folder / fs::path(suggested ? suggested : "").filename();
+  // Never WebKit's default, which would delete a file of that name.
+  if (!t.hook.requested || !t.hook.requested(t.url, destination) || destination.empty() ||
+      something_at(destination)) {
     webkit_download_cancel(download);  // reported to the hook as failed
     return TRUE;
   }
@@ -69,13 +102,16 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
-void on_failed(WebKitDownload* download, GError*, gpointer) { tracked(download)->failed = true; }
+void DownloadWatch::on_failed(WebKitDownload* download, GError*, gpointer) {
+  tracked(download)->failed = true;
+}
 
-void on_finished(WebKitDownload* download, gpointer) {
+void DownloadWatch::on_finished(WebKitDownload* download, gpointer data) {
+  auto* self = static_cast<DownloadWatch*>(data);
+  // The last signal of a download: this one needs nothing more.
+  self->stop_following(download);
   Tracked& t = *tracked(download);
-  t.hold = {};
-  auto w = t.window.lock();
-  if (!w || !w->spec.download.finished) return;  // a pop-up's, or the window closed meanwhile
+  if (!t.hook.finished) return;
   std::optional<fs::path> saved;
   if (!t.failed) {
     if (const char* destination = webkit_download_get_destination(download)) {
@@ -85,28 +121,18 @@ void on_finished(WebKitDownload* download, gpointer) {
       if (path) saved = fs::path(path);
     }
   }
-  w->spec.download.finished(t.url, saved, !t.failed);
+  t.hook.finished(t.url, saved, !t.failed);
 }
 
-void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  auto* shell = static_cast<GtkShell*>(data);
-  WebKitWebView* view = webkit_download_get_web_view(download);
-  auto window = view ? shell->window_by_view(view) : nullptr;
-  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  g_object_set_data_full(G_OBJECT(download), "quillora-download",
-                         new Tracked{window, uri ? uri : "", {}, false},
-                         [](gpointer p) { delete static_cast<Tracked*>(p); });
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), shell);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
-  // A pop-up opened only for this download goes away.
-  if (!window && view) close_blank_popup(view);
+void DownloadWatch::on_download_gone(gpointer data, GObject* download) {
+  std::erase(static_cast<DownloadWatch*>(data)->running_,
+             reinterpret_cast<WebKitDownload*>(download));
 }
 
-}  // namespace
-
-void watch_downloads(GtkShell& shell) {
-  g_signal_connect(shell.context(), "download-started", G_CALLBACK(on_started), &shell);
+void DownloadWatch::stop_following(WebKitDownload* download) {
+  if (std::erase(running_, download) == 0) return;
+  g_object_weak_unref(G_OBJECT(download), on_download_gone, this);
+  g_signal_handlers_disconnect_by_data(download, this);
 }
 
 }  // namespace quillora::gtk

@@ -1,11 +1,38 @@
-// Downloads of the shared web context, reported to the download hook of the
-// window whose page started them.
+// Downloads of the shared web context: each is reported to the download hook
+// of the window whose page started it, or, for a pop-up's, to the hook that
+// the application gives for pop-ups. The hooks choose where files go.
 #pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <vector>
 
 namespace quillora::gtk {
 
 class GtkShell;
 
-void watch_downloads(GtkShell& shell);
+class DownloadWatch {
+ public:
+  // Watches the downloads of `shell`'s web context, which must outlive this object.
+  explicit DownloadWatch(GtkShell& shell);
+  ~DownloadWatch();
+  DownloadWatch(const DownloadWatch&) = delete;
+  DownloadWatch& operator=(const DownloadWatch&) = delete;
+
+ private:
+  static void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested,
+                                        gpointer self);
+  static void on_failed(WebKitDownload* download, GError*, gpointer self);
+  static void on_finished(WebKitDownload* download, gpointer self);
+  static void on_download_gone(gpointer self, GObject* download);
+  void stop_following(WebKitDownload* download);
+
+  GtkShell& shell_;
+  gulong started_handler_ = 0;
+  // Downloads whose signals this object follows, until they finish (or go);
+  // weakly referenced.
+  std::vector<WebKitDownload*> running_;
+};
 
 }  // namespace quillora::gtk

@@ -14,12 +14,11 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
     : app_(app),
       context_(context),
       options_(options),
-      notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)) {
-  watch_downloads(*this);
-}
+      notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)),
+      downloads_(std::make_unique<DownloadWatch>(*this)) {}
 
 GtkShell::~GtkShell() {
-  g_signal_handlers_disconnect_by_data(context_, this);
+  downloads_.reset();  // it follows the context's signals
   g_object_unref(context_);
   trace_teardown("shell");
 }
@@ -35,19 +34,19 @@ shell::Expected<std::shared_ptr<shell::Window>> GtkShell::create_window(shell::W
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     url = options_.asset_scheme + "://" + options_.asset_host + "/" + std::string(path);
   }
-  auto window = build_web_window(*this, std::move(spec), url);
+  auto window = WebWindow::open(*this, std::move(spec), url);
   windows_.push_back(window);
-  return window->handle;
+  return window->handle();
 }
 
 std::shared_ptr<shell::Window> GtkShell::find_window(std::string_view label) {
   auto window = window_by_label(label);
-  return window ? window->handle : nullptr;
+  return window ? window->handle() : nullptr;
 }
 
 std::vector<std::shared_ptr<shell::Window>> GtkShell::windows() {
   std::vector<std::shared_ptr<shell::Window>> handles;
-  for (const auto& w : windows_) handles.push_back(w->handle);
+  for (const auto& w : windows_) handles.push_back(w->handle());
   return handles;
 }
 
@@ -67,14 +66,14 @@ std::optional<std::string> GtkShell::url_of(std::string_view label) {
 
 std::shared_ptr<WebWindow> GtkShell::window_by_label(std::string_view label) const {
   for (const auto& w : windows_) {
-    if (w->spec.label == label) return w;
+    if (w->label() == label) return w;
   }
   return nullptr;
 }
 
 std::shared_ptr<WebWindow> GtkShell::window_by_view(WebKitWebView* view) const {
   for (const auto& w : windows_) {
-    if (w->view == view) return w;
+    if (w->view() == view) return w;
   }
   return nullptr;
 }

@@ -15,8 +15,9 @@
 
 namespace quillora::gtk {
 
-struct WebWindow;
+class WebWindow;
 class NotificationSender;
+class DownloadWatch;
 
 class GtkShell final : public shell::Shell {
  public:
@@ -62,6 +63,7 @@ class GtkShell final : public shell::Shell {
   std::vector<std::shared_ptr<WebWindow>> windows_;
   std::vector<GtkWindow*> popups_;
   std::unique_ptr<NotificationSender> notifications_;
+  std::unique_ptr<DownloadWatch> downloads_;
 };
 
 }  // namespace quillora::gtk

@@ -1,6 +1,7 @@
 // Pop-ups: windows that the new-window hook allowed. They are plain web
 // windows of the shared profile with nothing of the program's own: no
-// bootstrap, no bridge, no hooks. Their title follows their page.
+// bootstrap, no bridge, no hooks (their downloads go to the application's
+// hook for pop-ups). Their title follows their page.
 #pragma once
 
 #include <webkit2/webkit2.h>

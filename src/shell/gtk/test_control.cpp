@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/gtk/bridge.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/teardown_trace.h"
@@ -52,31 +51,32 @@ std::optional<unsigned long> xid_of(GtkWindow* window) {
 
 // The address the view shows now, as a test observes it.
 std::string view_uri(const WebWindow& w) {
-  const char* uri = webkit_web_view_get_uri(w.view);
+  const char* uri = webkit_web_view_get_uri(w.view());
   return uri ? uri : "";
 }
 
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
   for (const auto& w : shell.open_windows()) {
-    json entry = {{"label", w->spec.label},
-                  {"title", gtk_window_get_title(w->window) ? gtk_window_get_title(w->window) : ""},
+    GtkWindow* window = w->window();
+    json entry = {{"label", w->label()},
+                  {"title", gtk_window_get_title(window) ? gtk_window_get_title(window) : ""},
                   {"url", view_uri(*w)},
-                  {"focused", gtk_window_is_active(w->window) != FALSE}};
-    if (auto p = w->handle->outer_position()) {
+                  {"focused", gtk_window_is_active(window) != FALSE}};
+    if (auto p = w->handle()->outer_position()) {
       entry["x"] = p->x;
       entry["y"] = p->y;
     }
-    if (auto xid = xid_of(w->window)) entry["xid"] = *xid;
-    if (auto notice = w->recovery ? w->recovery->notice() : std::nullopt) {
+    if (auto xid = xid_of(window)) entry["xid"] = *xid;
+    if (auto notice = w->recovery().notice()) {
       // The notice's text and where its reload button is, in window pixels.
-      GtkWidget* button = w->recovery->reload_button();
+      GtkWidget* button = w->recovery().reload_button();
       GtkAllocation size;
       gtk_widget_get_allocation(button, &size);
       int x = 0, y = 0;
-      gtk_widget_translate_coordinates(button, GTK_WIDGET(w->window), size.width / 2,
+      gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2,
                                        size.height / 2, &x, &y);
-      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
       entry["notice"] = {{"text", *notice}, {"button", {x * scale, y * scale}}};
     }
     windows.push_back(entry);
@@ -168,27 +168,27 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
   if (op == "url") {
     c->respond({{"ok", true}, {"url", view_uri(*w)}});
   } else if (op == "navigate") {
-    w->handle->navigate(request.value("url", ""));
+    w->navigate(request.value("url", ""));
     c->respond({{"ok", true}});
   } else if (op == "find_bar") {
     c->respond({{"ok", true},
-                {"open", w->find_bar->is_open()},
-                {"text", w->find_bar->text()},
-                {"status", w->find_bar->status()}});
+                {"open", w->find_bar().is_open()},
+                {"text", w->find_bar().text()},
+                {"status", w->find_bar().status()}});
   } else if (op == "eval") {
-    evaluate(c, w->view, request.value("script", ""));
+    evaluate(c, w->view(), request.value("script", ""));
   } else if (op == "command") {
     json args = request.contains("args") ? request["args"] : json::object();
     // As the window's page would send it: the document committed last, or
     // the page on its way when none has committed yet.
-    deliver_command(
-        *w, request.value("name", ""), args.dump(),
+    w->deliver_command(
+        request.value("name", ""), args.dump(),
         shell::Reply{
             [c](std::string_view value) {
               c->respond({{"ok", true}, {"result", parse_or_text(std::string(value).c_str())}});
             },
             [c](std::string_view message) { c->respond(failure(std::string(message))); }},
-        w->document_address.empty() ? view_uri(*w) : w->document_address);
+        w->document_address().empty() ? view_uri(*w) : w->document_address());
   } else {
     c->respond(failure("unknown op " + op));
   }

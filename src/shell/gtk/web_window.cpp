@@ -50,102 +50,118 @@ void add_init_script(WebKitUserContentManager* content, const std::string& sourc
   webkit_user_content_manager_add_script(content, script);
 }
 
-void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  if (!w->spec.title_changed) return;
-  const char* title = webkit_web_view_get_title(view);
-  w->spec.title_changed(title ? title : "");
+}  // namespace
+
+WebWindow::WebWindow(Key, GtkShell& shell, shell::WindowSpec spec)
+    : spec_(std::move(spec)), shell_(shell) {}
+
+std::shared_ptr<WebWindow> WebWindow::open(GtkShell& shell, shell::WindowSpec spec,
+                                           const std::string& content_url) {
+  auto w = std::make_shared<WebWindow>(Key{}, shell, std::move(spec));
+  w->handle_ = std::make_shared<WindowHandle>(w, w->spec_.label);
+  w->build(content_url);
+  return w;
 }
 
-gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  if (auto* delegate = w->shell->delegate()) {
+void WebWindow::build(const std::string& content_url) {
+  // The bridge goes first so that the page script finds it at document start.
+  content_ = webkit_user_content_manager_new();
+  bridge_ = std::make_unique<Bridge>(shell_, spec_.label, content_);
+  add_init_script(content_, spec_.init_script);
+
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell_.context(),
+                                     "user-content-manager", content_, nullptr)));
+  const GdkRGBA background = to_gdk(spec_.background);
+  webkit_web_view_set_background_color(view_, &background);
+  bridge_->arm(view_);
+  if (spec_.user_zoom) zoom_ = std::make_unique<UserZoom>(view_);
+  navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, spec_);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+
+  window_ = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  gtk_window_set_title(window_, spec_.title.c_str());
+  paint_window_background(window_, spec_.background);
+  gtk_window_set_default_size(window_, spec_.inner_size.width, spec_.inner_size.height);
+  if (spec_.min_inner_size.width > 0 || spec_.min_inner_size.height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = spec_.min_inner_size.width;
+    hints.min_height = spec_.min_inner_size.height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  find_bar_ = std::make_unique<FindBar>(view_);  // holds the view below its bar
+  // The page (with its find bar) fills the window; the box leaves room for a
+  // notice above it.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), find_bar_->widget(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url);
+  keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_);
+  if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
+  if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
+
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  gtk_application_add_window(shell_.application(), window_);
+
+  webkit_web_view_load_uri(view_, content_url.c_str());
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+WebWindow::~WebWindow() {
+  // Each feature drops its own signal handlers; the last of them goes
+  // before the view and the window it follows.
+  geometry_.reset();
+  keys_.reset();
+  recovery_.reset();
+  find_bar_.reset();
+  navigation_.reset();
+  zoom_.reset();
+  bridge_.reset();
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_object_unref(view_);
+  g_object_unref(content_);
+  g_object_unref(window_);
+  trace_teardown("window " + spec_.label);
+}
+
+void WebWindow::navigate(const std::string& url) {
+  bridge_->expect_next_document();
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+bool WebWindow::document_settled() const { return bridge_->document_settled(); }
+
+const std::string& WebWindow::document_address() const { return bridge_->document_address(); }
+
+void WebWindow::deliver_command(std::string name, std::string args_json, shell::Reply reply,
+                                std::string page_url) {
+  bridge_->deliver(std::move(name), std::move(args_json), std::move(reply), std::move(page_url));
+}
+
+void WebWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  if (!w->spec_.title_changed) return;
+  const char* title = webkit_web_view_get_title(view);
+  w->spec_.title_changed(title ? title : "");
+}
+
+gboolean WebWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  if (auto* delegate = w->shell_.delegate()) {
     // Keep the window alive through the handler, which may close windows.
-    auto keep = w->shell->window_by_view(w->view);
+    auto keep = w->shell_.window_by_view(w->view_);
     delegate->window_event(
-        *w->handle, event->in ? shell::WindowEvent::kFocusGained : shell::WindowEvent::kFocusLost);
+        *w->handle_, event->in ? shell::WindowEvent::kFocusGained : shell::WindowEvent::kFocusLost);
   }
   return FALSE;
 }
 
-void on_destroy(GtkWidget*, gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  w->shell->forget_window(w);  // the last owner: the window is gone from here on
-}
-
-}  // namespace
-
-WebWindow::~WebWindow() {
-  geometry.reset();
-  keys.reset();
-  find_bar.reset();
-  recovery.reset();
-  g_signal_handlers_disconnect_by_data(view, this);
-  g_signal_handlers_disconnect_by_data(content, this);
-  g_signal_handlers_disconnect_by_data(window, this);
-  g_object_unref(view);
-  g_object_unref(content);
-  g_object_unref(window);
-  trace_teardown("window " + spec.label);
-}
-
-bool WebWindow::document_settled() const {
-  // A load that ends without any event of ours (a same-document move) leaves
-  // the view idle: its document is the one that committed last.
-  return !loading_next_document || !webkit_web_view_is_loading(view);
-}
-
-std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec spec,
-                                            const std::string& content_url) {
-  auto w = std::make_shared<WebWindow>();
-  w->spec = std::move(spec);
-  w->shell = &shell;
-  w->handle = std::make_shared<WindowHandle>(w, w->spec.label);
-
-  // The bridge goes first so that the page script finds it at document start.
-  w->content = webkit_user_content_manager_new();
-  attach_bridge(*w);
-  add_init_script(w->content, w->spec.init_script);
-
-  w->view = WEBKIT_WEB_VIEW(
-      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(),
-                                     "user-content-manager", w->content, nullptr)));
-  const GdkRGBA background = to_gdk(w->spec.background);
-  webkit_web_view_set_background_color(w->view, &background);
-  if (w->spec.user_zoom) attach_user_zoom(w->view);
-  arm_bridge(*w);
-  attach_navigation_policy(*w);
-  g_signal_connect(w->view, "notify::title", G_CALLBACK(on_title), w.get());
-
-  w->window = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-  gtk_window_set_title(w->window, w->spec.title.c_str());
-  paint_window_background(w->window, w->spec.background);
-  gtk_window_set_default_size(w->window, w->spec.inner_size.width, w->spec.inner_size.height);
-  if (w->spec.min_inner_size.width > 0 || w->spec.min_inner_size.height > 0) {
-    GdkGeometry hints{};
-    hints.min_width = w->spec.min_inner_size.width;
-    hints.min_height = w->spec.min_inner_size.height;
-    gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
-  w->find_bar = std::make_unique<FindBar>(w->view);  // holds the view below its bar
-  // The page (with its find bar) fills the window; the box leaves room for a
-  // notice above it.
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_end(GTK_BOX(box), w->find_bar->widget(), TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(w->window), box);
-  w->recovery = std::make_unique<WebProcessRecovery>(w->view, GTK_BOX(box), content_url);
-  w->keys = std::make_unique<WindowKeys>(w->window, w->view, *w->find_bar);
-  if (w->spec.center) center_on_primary_monitor(w->window, w->spec.inner_size);
-  if (w->spec.remember_geometry) w->geometry = keep_geometry(w->window, shell.options().app_id);
-
-  g_signal_connect(w->window, "focus-in-event", G_CALLBACK(on_focus), w.get());
-  g_signal_connect(w->window, "focus-out-event", G_CALLBACK(on_focus), w.get());
-  g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w.get());
-  gtk_application_add_window(shell.application(), w->window);
-
-  webkit_web_view_load_uri(w->view, content_url.c_str());
-  gtk_widget_show_all(GTK_WIDGET(w->window));
-  return w;
+void WebWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  w->shell_.forget_window(w);  // the last owner: the window is gone from here on
 }
 
 // --- the handle ---
@@ -153,7 +169,7 @@ std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec s
 std::optional<std::string> WindowHandle::url() const {
   auto w = window_.lock();
   if (!w || !w->document_settled()) return std::nullopt;
-  const char* uri = webkit_web_view_get_uri(w->view);
+  const char* uri = webkit_web_view_get_uri(w->view());
   if (!uri) return std::nullopt;
   return std::string(uri);
 }
@@ -161,29 +177,29 @@ std::optional<std::string> WindowHandle::url() const {
 std::optional<bool> WindowHandle::focused() const {
   auto w = window_.lock();
   if (!w) return std::nullopt;
-  return gtk_window_is_active(w->window) != FALSE;
+  return gtk_window_is_active(w->window()) != FALSE;
 }
 
 std::optional<double> WindowHandle::scale_factor() const {
   auto w = window_.lock();
   if (!w) return std::nullopt;
-  return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w->window)));
+  return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w->window())));
 }
 
 std::optional<shell::Point> WindowHandle::outer_position() const {
   auto w = window_.lock();
   if (!w) return std::nullopt;
   int x = 0, y = 0;
-  gtk_window_get_position(w->window, &x, &y);
-  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+  gtk_window_get_position(w->window(), &x, &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window()));
   return shell::Point{x * scale, y * scale};
 }
 
 bool WindowHandle::move_to(shell::Point physical) {
   auto w = window_.lock();
   if (!w) return false;
-  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
-  gtk_window_move(w->window, static_cast<int>(std::floor(physical.x / scale)),
+  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window()));
+  gtk_window_move(w->window(), static_cast<int>(std::floor(physical.x / scale)),
                   static_cast<int>(std::floor(physical.y / scale)));
   return true;
 }
@@ -195,8 +211,8 @@ bool WindowHandle::set_title(std::string_view title) {
   // title still rewrites the X window's properties and wakes the program
   // (and the X server) to no purpose.
   const std::string text(title);
-  if (g_strcmp0(gtk_window_get_title(w->window), text.c_str()) != 0) {
-    gtk_window_set_title(w->window, text.c_str());
+  if (g_strcmp0(gtk_window_get_title(w->window()), text.c_str()) != 0) {
+    gtk_window_set_title(w->window(), text.c_str());
   }
   return true;
 }
@@ -204,15 +220,14 @@ bool WindowHandle::set_title(std::string_view title) {
 bool WindowHandle::navigate(std::string_view url) {
   auto w = window_.lock();
   if (!w) return false;
-  w->loading_next_document = true;
-  webkit_web_view_load_uri(w->view, std::string(url).c_str());
+  w->navigate(std::string(url));
   return true;
 }
 
 bool WindowHandle::evaluate_script(std::string_view script) {
   auto w = window_.lock();
   if (!w) return false;
-  webkit_web_view_evaluate_javascript(w->view, script.data(), static_cast<gssize>(script.size()),
+  webkit_web_view_evaluate_javascript(w->view(), script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return true;
 }
@@ -220,21 +235,21 @@ bool WindowHandle::evaluate_script(std::string_view script) {
 bool WindowHandle::unminimize() {
   auto w = window_.lock();
   if (!w) return false;
-  gtk_window_deiconify(w->window);
+  gtk_window_deiconify(w->window());
   return true;
 }
 
 bool WindowHandle::show() {
   auto w = window_.lock();
   if (!w) return false;
-  gtk_widget_show(GTK_WIDGET(w->window));
+  gtk_widget_show(GTK_WIDGET(w->window()));
   return true;
 }
 
 bool WindowHandle::focus() {
   auto w = window_.lock();
   if (!w) return false;
-  gtk_window_present_with_time(w->window, gtk_get_current_event_time());
+  gtk_window_present_with_time(w->window(), gtk_get_current_event_time());
   return true;
 }
 

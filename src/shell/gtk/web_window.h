@@ -8,13 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "shell/shell.h"
 
 namespace quillora::gtk {
 
 class GtkShell;
+class Bridge;
+class NavigationPolicy;
+class UserZoom;
 class GeometryKeeper;
 class FindBar;
 class WindowKeys;
@@ -22,47 +24,65 @@ class WebProcessRecovery;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
-struct WebWindow {
-  shell::WindowSpec spec;
-  GtkShell* shell = nullptr;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;
-  // The document committed last in the view's top frame: the secret written
-  // into it and the address it committed with. Empty before the first commit.
-  std::string bridge_secret;
-  std::string document_address;
-  // Set when a load starts (or the program asks for one) and cleared when a
-  // document commits or the load ends: meanwhile the view already names the
-  // next address while the old document still runs.
-  bool loading_next_document = false;
-  // Navigations answered outside, waiting to show whether the top frame
-  // (handed over) or a frame (dropped) made them.
-  struct OutsideNavigation {
-    std::string url;
-    bool user_gesture = false;
-    gint64 at = 0;  // monotonic microseconds
-  };
-  std::vector<OutsideNavigation> outside_navigations;
-  // A new-window action that the new-window hook allowed; the "create"
-  // signal that follows for the same address opens the pop-up unasked.
-  std::optional<std::string> allowed_new_window;
-  std::unique_ptr<GeometryKeeper> geometry;
-  std::unique_ptr<FindBar> find_bar;
-  std::unique_ptr<WindowKeys> keys;
-  std::unique_ptr<WebProcessRecovery> recovery;
-  std::shared_ptr<shell::Window> handle;
+class WebWindow {
+  struct Key {};  // only open() makes one
 
+ public:
+  // Builds the window and its web view and starts loading the content; the
+  // window is shown. `content_url` is the window spec's content as an address.
+  static std::shared_ptr<WebWindow> open(GtkShell& shell, shell::WindowSpec spec,
+                                         const std::string& content_url);
+
+  WebWindow(Key, GtkShell& shell, shell::WindowSpec spec);
   ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
 
+  const std::string& label() const { return spec_.label; }
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  // The rules' handle of this window.
+  const std::shared_ptr<shell::Window>& handle() const { return handle_; }
+  const shell::DownloadHook& download_hook() const { return spec_.download; }
+
+  // Loads `url` in the view, as the program (not the page) asks.
+  void navigate(const std::string& url);
   // False while the view is between a load's start and the next commit.
   bool document_settled() const;
-};
+  // The address the top frame's document committed last committed with;
+  // empty before the first commit.
+  const std::string& document_address() const;
+  // Runs a command as if the page at `page_url` in this window had sent it;
+  // `reply` is settled exactly once.
+  void deliver_command(std::string name, std::string args_json, shell::Reply reply,
+                       std::string page_url);
 
-// Builds the window and its web view and starts loading the content; the
-// window is shown. `content_url` is the window spec's content as an address.
-std::shared_ptr<WebWindow> build_web_window(GtkShell& shell, shell::WindowSpec spec,
-                                            const std::string& content_url);
+  // For the test hooks.
+  const FindBar& find_bar() const { return *find_bar_; }
+  const WebProcessRecovery& recovery() const { return *recovery_; }
+
+ private:
+  void build(const std::string& content_url);
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
+  static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  shell::WindowSpec spec_;
+  GtkShell& shell_;
+  std::shared_ptr<shell::Window> handle_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  // The features of the window, in the order they are made; the destructor
+  // drops them in the reverse order, before the view.
+  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<UserZoom> zoom_;  // none for a window without user zoom
+  std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<FindBar> find_bar_;
+  std::unique_ptr<WebProcessRecovery> recovery_;
+  std::unique_ptr<WindowKeys> keys_;
+  std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
+};
 
 // The rules' view of a window: a weak reference that fails every operation
 // once the window has closed.

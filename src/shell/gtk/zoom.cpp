@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shell/gtk/teardown_trace.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -13,8 +15,22 @@ void step(WebKitWebView* view, int direction) {
                                  next_zoom_level(webkit_web_view_get_zoom_level(view), direction));
 }
 
-// Connected after the view's own handler: only keys the page did not take.
-gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+}  // namespace
+
+UserZoom::UserZoom(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
+  // After the view's own handler: only keys the page did not take.
+  key_handler_ = g_signal_connect_after(view_, "key-press-event", G_CALLBACK(on_key), this);
+  scroll_handler_ = g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
+}
+
+UserZoom::~UserZoom() {
+  g_signal_handler_disconnect(view_, key_handler_);
+  g_signal_handler_disconnect(view_, scroll_handler_);
+  g_object_unref(view_);
+  trace_teardown("zoom");
+}
+
+gboolean UserZoom::on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
   if (!(event->state & GDK_CONTROL_MASK) || (event->state & (GDK_MOD1_MASK | GDK_SUPER_MASK))) {
     return FALSE;
   }
@@ -39,7 +55,7 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
   }
 }
 
-gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
+gboolean UserZoom::on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
   if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
   int direction = 0;
   if (event->direction == GDK_SCROLL_UP) direction = +1;
@@ -50,8 +66,6 @@ gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
   if (direction != 0) step(WEBKIT_WEB_VIEW(widget), direction);
   return TRUE;  // Ctrl with the wheel always means zoom, never scrolling
 }
-
-}  // namespace
 
 double next_zoom_level(double level, int direction) {
   if (direction > 0) {
@@ -64,11 +78,6 @@ double next_zoom_level(double level, int direction) {
     if (*it < level - 1e-6) return *it;
   }
   return kLevels.front();
-}
-
-void attach_user_zoom(WebKitWebView* view) {
-  g_signal_connect_after(view, "key-press-event", G_CALLBACK(on_key), nullptr);
-  g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
 }
 
 }  // namespace quillora::gtk

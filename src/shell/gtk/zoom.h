@@ -6,7 +6,22 @@
 
 namespace quillora::gtk {
 
-void attach_user_zoom(WebKitWebView* view);
+class UserZoom {
+ public:
+  // `view` is kept referenced while this object lives.
+  explicit UserZoom(WebKitWebView* view);
+  ~UserZoom();
+  UserZoom(const UserZoom&) = delete;
+  UserZoom& operator=(const UserZoom&) = delete;
+
+ private:
+  static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
+
+  WebKitWebView* view_;
+  gulong key_handler_ = 0;
+  gulong scroll_handler_ = 0;
+};
 
 // The zoom level one step in from `level` (direction +1) or out (-1).
 double next_zoom_level(double level, int direction);

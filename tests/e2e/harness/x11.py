@@ -177,7 +177,10 @@ def point_at(xid, x, y):
             return False
         before = inner_rect(xid)
         target = (before.x + int(x), before.y + int(y))
-        _xdotool("mousemove", "--sync", *target)
+        # With --sync, xdotool waits for a motion event, which a move to
+        # where the pointer already is never brings.
+        if pointer_location() != target:
+            _xdotool("mousemove", "--sync", *target)
         return pointer_location() == target and inner_rect(xid) == before
 
     wait_until(placed, 10, f"the pointer on ({x:g}, {y:g}) of window {xid:#x}")
