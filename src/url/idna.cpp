@@ -2,8 +2,14 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/uvernum.h>
 
 #include <climits>
+
+// ICU 76 and newer reject, with CheckHyphens off, a label that decodes to one
+// beginning "xn--"; older releases (such as the system's) have older tables too.
+static_assert(U_ICU_VERSION_MAJOR_NUM >= 76,
+              "compiled against an ICU older than the one scripts/icu builds");
 
 namespace quillora::url::detail {
 namespace {
@@ -39,33 +45,6 @@ bool convert(const UIDNA* idna, std::string_view domain, std::string& out, int32
   return (info.errors & ~kIgnoredErrors) == 0;
 }
 
-// With CheckHyphens off, a label must not begin with "xn--" once decoded, or
-// it would read as an A-label a second time. ICU of Unicode 15.0 and older
-// lacks this check; only a label starting "xn--xn--" can fail it.
-bool decodes_to_xn_prefix(const UIDNA* idna, std::string_view ascii) {
-  std::size_t start = 0;
-  while (start <= ascii.size()) {
-    std::size_t end = ascii.find('.', start);
-    if (end == std::string_view::npos) end = ascii.size();
-    const std::string_view label = ascii.substr(start, end - start);
-    if (label.starts_with("xn--xn--")) {
-      // Each Punycode character adds at most one code point, four bytes.
-      std::string decoded(label.size() * 4, '\0');
-      UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-      UErrorCode status = U_ZERO_ERROR;
-      const int32_t length =
-          uidna_labelToUnicodeUTF8(idna, label.data(), static_cast<int32_t>(label.size()),
-                                   decoded.data(), static_cast<int32_t>(decoded.size()), &info, &status);
-      if (U_FAILURE(status) || std::string_view(decoded.data(), static_cast<std::size_t>(length))
-                                   .starts_with("xn--")) {
-        return true;
-      }
-    }
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> idna_to_ascii(std::string_view domain) {
@@ -82,7 +61,6 @@ std::optional<std::string> idna_to_ascii(std::string_view domain) {
   }
   if (U_FAILURE(status) || !valid || needed <= 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(needed));
-  if (decodes_to_xn_prefix(idna, out)) return std::nullopt;
   return out;
 }
 

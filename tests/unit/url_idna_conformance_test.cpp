@@ -4,10 +4,10 @@
 // Set QUILLORA_URL_CONFORMANCE_LIST=1 to list every case that does not match
 // the file and why.
 //
-// Every case is held to the file's output, but for one kind: the library's
-// UTS #46 table is older than the files' (reported in the output), so a case
-// holding a code point whose status changed since may fail; each such code
-// point is listed below with the change.
+// Every case is held to the file's output, but for one kind: the files follow
+// a newer UTS #46 table than the library's (its Unicode version is printed),
+// so a case holding a code point whose status changed since may fail; each
+// such code point is listed below with the change.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -37,36 +38,12 @@ struct TableChange {
   char32_t last;
   const char* change;
 };
+// ICU 76 has the table of Unicode 16.0; the files follow Unicode 17.0's.
 const TableChange kNewerTable[] = {
-    {0x04C0, 0x04C0, "U+04C0 CYRILLIC LETTER PALOCHKA: now mapped to U+04CF, was disallowed"},
-    {0x10A0, 0x10C5,
-     "U+10A0..U+10C5 Georgian capital letters: now mapped to small, were disallowed"},
-    {0x115F, 0x1160, "U+115F, U+1160 Hangul fillers: now ignored, were disallowed"},
-    {0x17B4, 0x17B4, "U+17B4 KHMER VOWEL INHERENT AQ: now ignored, was disallowed"},
-    {0x180E, 0x180E, "U+180E MONGOLIAN VOWEL SEPARATOR: now ignored, was disallowed"},
-    {0x1E9E, 0x1E9E, "U+1E9E LATIN CAPITAL LETTER SHARP S: now mapped to U+00DF, was mapped to ss"},
-    {0x206B, 0x206B, "U+206B ACTIVATE SYMMETRIC SWAPPING: now ignored, was disallowed"},
-    {0x2132, 0x2132, "U+2132 TURNED CAPITAL F: now mapped to U+214E, was disallowed"},
-    {0x2183, 0x2183,
-     "U+2183 ROMAN NUMERAL REVERSED ONE HUNDRED: now mapped to U+2184, was disallowed"},
-    {0xFFA0, 0xFFA0, "U+FFA0 HALFWIDTH HANGUL FILLER: now ignored, was disallowed"},
-    {0x1D175, 0x1D175, "U+1D175 MUSICAL SYMBOL BEGIN BEAM: now ignored, was disallowed"},
-    {0x2F868, 0x2F868,
-     "U+2F868 CJK compatibility ideograph: maps to U+36FC, now valid, was disallowed"},
-    {0x2F874, 0x2F874,
-     "U+2F874 CJK compatibility ideograph: maps to U+5F53, now valid, was disallowed"},
-    {0x2F91F, 0x2F91F,
-     "U+2F91F CJK compatibility ideograph: maps to U+243AB, now valid, was disallowed"},
-    {0x2F95F, 0x2F95F,
-     "U+2F95F CJK compatibility ideograph: maps to U+7AEE, now valid, was disallowed"},
-    {0x2F9BF, 0x2F9BF,
-     "U+2F9BF CJK compatibility ideograph: maps to U+45D7, now valid, was disallowed"},
+    // Unassigned, hence disallowed, in Unicode 16.0. The same labels written
+    // in Punycode ("xn--20-9802c", "xn--9-i0j5967eg3qz") pass all the same:
+    // UTS #46 refuses them too, but the parser keeps an ASCII domain it refuses.
     {0x323B0, 0x3347F, "CJK Unified Ideographs Extension J: assigned in Unicode 17.0"},
-};
-// The same, written in Punycode.
-const std::map<std::string, std::string> kNewerTableAscii = {
-    {"xn--20-9802c.xn--0w5a.xn--1-eg4e.", "decodes to U+32931, CJK Unified Ideographs Extension J"},
-    {"xn--9-i0j5967eg3qz.ss", "decodes to U+32B9A, CJK Unified Ideographs Extension J"},
 };
 
 bool is_hex(char c) {
@@ -171,9 +148,6 @@ std::u32string code_points(const std::string& utf8) {
 
 // The change to the library's table that a case's input depends on, or null.
 const char* newer_table_change(const std::string& input) {
-  if (const auto listed = kNewerTableAscii.find(input); listed != kNewerTableAscii.end()) {
-    return listed->second.c_str();
-  }
   for (char32_t c : code_points(input)) {
     for (const TableChange& change : kNewerTable) {
       if (c >= change.first && c <= change.last) return change.change;
@@ -187,6 +161,7 @@ struct Tally {
   int passed = 0;
   int newer_table = 0;
   int untestable = 0;
+  std::set<const char*> changes_met;  // of kNewerTable, those that excused a case
 };
 
 void report(bool list_all, const std::string& name, const std::string& input,
@@ -221,6 +196,7 @@ Tally run_file(const std::string& name) {
       ++tally.passed;
     } else if (const char* change = newer_table_change(input)) {
       ++tally.newer_table;
+      tally.changes_met.insert(change);
       report(list_all, name, input, change, problem);
     } else {
       ADD_FAILURE() << name << ": \"" << input << "\": " << problem;
@@ -238,6 +214,12 @@ TEST(UrlIdnaConformance, SharedHostTestCases) {
     const Tally tally = run_file(name);
     all.total += tally.total;
     all.passed += tally.passed;
+    all.changes_met.insert(tally.changes_met.begin(), tally.changes_met.end());
+  }
+  // A newer library passes what an older one could not: its entry must go.
+  for (const TableChange& change : kNewerTable) {
+    EXPECT_TRUE(all.changes_met.contains(change.change))
+        << "no case fails for \"" << change.change << "\" any more: remove it from kNewerTable";
   }
   std::cout << "idna conformance: " << all.passed << "/" << all.total
             << " passed (UTS #46 table of Unicode " << quillora::url::detail::idna_unicode_version()
