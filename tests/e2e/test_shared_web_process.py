@@ -5,6 +5,7 @@ the shared process brings every window that used it back."""
 import os
 import signal
 
+from harness import x11
 from harness.base import E2ETest
 from harness.control import ControlError
 from harness.fixtures import OTHER_HOST_ORIGIN
@@ -36,27 +37,35 @@ class TestSharedWebProcess(E2ETest):
         except ControlError:
             return False  # between the death and the new document
 
-    def kill_until_a_window_reloads(self, app):
+    def kill_until_a_window_reloads(self, app, labels):
         """Kills the program's web processes one at a time, as the
         out-of-memory killer would, until a window's document dies; returns
         the labels whose documents died with that one process."""
-        for label in LABELS:
+        for label in labels:
             app.eval(label, "window.__e2eMark = 42; 1")
         for pid in sorted(self.web_processes(app)):
             os.kill(pid, signal.SIGKILL)
             try:
-                first = wait_until(lambda: [l for l in LABELS if self.reloaded(app, l)], 4,
+                first = wait_until(lambda: [l for l in labels if self.reloaded(app, l)], 4,
                                    "a window to reload")
             except Timeout:
                 continue  # a spare process that held no page
-            # Both deaths are reported together; give the other window its reload.
+            # The deaths are reported together; give the other windows their reload.
             try:
-                wait_until(lambda: all(self.reloaded(app, l) for l in LABELS), 5,
-                           "the other window to reload")
+                wait_until(lambda: all(self.reloaded(app, l) for l in labels), 5,
+                           "the other windows to reload")
             except Timeout:
                 pass
-            return [l for l in LABELS if self.reloaded(app, l)] or first
+            return [l for l in labels if self.reloaded(app, l)] or first
         self.fail("no web process held a window's page")
+
+    def assert_commands_are_the_senders(self, app, labels):
+        """The refusal of an unknown command names the window that sent it."""
+        for label in labels:
+            with self.subTest(sender=label):
+                reply = app.invoke_from_page(label, "set_unrea", {"count": 1})
+                self.assertFalse(reply["ok"])
+                self.assertIn(f"not allowed for window {label} and", reply["error"])
 
     def test_a_conversation_window_shares_the_web_process_and_keeps_its_kind_and_checks(self):
         self.start_service()
@@ -67,7 +76,7 @@ class TestSharedWebProcess(E2ETest):
         app.wait_loaded("conv-12", CONVERSATION)
 
         # One process held both pages: its death took both documents.
-        self.assertEqual(self.kill_until_a_window_reloads(app), list(LABELS))
+        self.assertEqual(self.kill_until_a_window_reloads(app, LABELS), list(LABELS))
         app.wait_loaded("main", ORIGIN + "/admin", timeout=15)
         app.wait_loaded("conv-12", CONVERSATION, timeout=15)
         self.assertEqual(app.url("conv-12"), CONVERSATION)
@@ -78,13 +87,8 @@ class TestSharedWebProcess(E2ETest):
         self.assertEqual(app.eval("conv-12", MAIN_ONLY),
                          {"kind": "conversation", "tip": False, "popout": False})
 
-        # A command from each window's page is that window's: the refusal of an
-        # unknown name names the sender.
-        for label in LABELS:
-            with self.subTest(sender=label):
-                reply = app.invoke_from_page(label, "set_unrea", {"count": 1})
-                self.assertFalse(reply["ok"])
-                self.assertIn(f"not allowed for window {label} and", reply["error"])
+        # A command from each window's page is that window's.
+        self.assert_commands_are_the_senders(app, LABELS)
         self.assertEqual(app.invoke_from_page("conv-12", "set_unread", {"count": 5}),
                          {"ok": True, "value": None})
         app.wait_title("main", "Quillora · 5 por atender")
@@ -101,3 +105,25 @@ class TestSharedWebProcess(E2ETest):
         self.assertEqual(app.invoke_from_page("main", "set_unread", {"count": 6}),
                          {"ok": True, "value": None})
         app.wait_title("main", "Quillora · 6 por atender")
+
+    def test_with_main_closed_a_new_conversation_shares_an_open_conversations_process(self):
+        self.start_service()
+        app = self.start_app_on_service()
+        self.assertTrue(app.command("main", "open_conversation", {"id": 12})["ok"])
+        app.wait_window("conv-12")
+        app.wait_loaded("conv-12", CONVERSATION)
+        x11.close(app.xid("main"))
+        wait_until(lambda: app.labels() == ["conv-12"], 10, "the main window to close")
+
+        # The conversation window goes on working, and opens another.
+        self.assertEqual(app.invoke_from_page("conv-12", "open_conversation", {"id": 7}),
+                         {"ok": True, "value": None})
+        app.wait_window("conv-7")
+        app.wait_loaded("conv-7", ORIGIN + "/admin/conversations/7")
+        labels = ("conv-12", "conv-7")
+        self.assertEqual(self.kill_until_a_window_reloads(app, labels), list(labels))
+        app.wait_loaded("conv-12", CONVERSATION, timeout=15)
+        app.wait_loaded("conv-7", ORIGIN + "/admin/conversations/7", timeout=15)
+        for label in labels:
+            self.assertEqual(app.wait_eval(label, "window.__qlrWin"), "conversation")
+        self.assert_commands_are_the_senders(app, labels)
