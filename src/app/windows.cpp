@@ -59,6 +59,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.min_inner_size = {is_main ? kMainMinWidth : kConversationMinWidth, kMinHeight};
   spec.background = kBackground;
   spec.user_zoom = true;
+  spec.share_web_process = true;
   spec.navigation = make_navigation_hook(context->url_policy);
   // One gate for both ways out of this window.
   auto gate = std::make_shared<HandOverGate>(context->now);

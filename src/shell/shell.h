@@ -109,6 +109,11 @@ struct WindowSpec {
   bool center = false;  // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
   std::string init_script;  // run at document start of every top-frame document
+  // The window's pages may run in one web process with the other open windows
+  // that allow it, where the platform can share one: a window costs less
+  // memory. Each window still has its own scripts, bridge and command checks,
+  // and comes back on its own if that process dies.
+  bool share_web_process = false;
   std::function<NavigationAnswer(std::string_view url)> navigation;
   // Allow (true) or deny; `user_gesture`: a click or key of the user started it.
   std::function<bool(std::string_view url, bool user_gesture)> new_window;

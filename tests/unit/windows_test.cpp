@@ -44,6 +44,7 @@ TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.user_zoom);
   EXPECT_TRUE(spec.center);
   EXPECT_TRUE(spec.remember_geometry);
+  EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download.requested &&
               spec.download.finished);
@@ -65,6 +66,7 @@ TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.user_zoom);
   EXPECT_FALSE(spec.center);
   EXPECT_FALSE(spec.remember_geometry);
+  EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));

@@ -78,6 +78,13 @@ std::shared_ptr<WebWindow> GtkShell::window_by_view(WebKitWebView* view) const {
   return nullptr;
 }
 
+WebKitWebView* GtkShell::view_to_share_process() const {
+  for (const auto& w : windows_) {
+    if (w->shares_web_process()) return w->view();
+  }
+  return nullptr;
+}
+
 void GtkShell::forget_window(const WebWindow* window) {
   std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
 }

@@ -49,6 +49,10 @@ class GtkShell final : public shell::Shell {
   std::shared_ptr<WebWindow> window_by_label(std::string_view label) const;
   std::shared_ptr<WebWindow> window_by_view(WebKitWebView* view) const;
   const std::vector<std::shared_ptr<WebWindow>>& open_windows() const { return windows_; }
+  // The view whose web process a new window that shares one runs in: that of
+  // the oldest open window that shares (the first window opened while it
+  // lives); null when there is none.
+  WebKitWebView* view_to_share_process() const;
   void forget_window(const WebWindow* window);
 
   // Pop-ups that the hooks allowed: plain windows the program never addresses.

@@ -50,6 +50,23 @@ void add_init_script(WebKitUserContentManager* content, const std::string& sourc
   webkit_user_content_manager_add_script(content, script);
 }
 
+// A window that shares its web process gets a view related to another
+// window's: one web process for both while they show the same site. Unlike a
+// pop-up's, a view made this way runs only the scripts and message handlers
+// of its own content manager, so the window keeps its own kind, bridge and
+// secrets. If the other view's process has died, the new view starts a
+// process of its own.
+WebKitWebView* new_view(const GtkShell& shell, bool share_web_process,
+                        WebKitUserContentManager* content) {
+  WebKitWebView* related = share_web_process ? shell.view_to_share_process() : nullptr;
+  GObject* view = related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                  "user-content-manager", content, nullptr))
+                          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                  shell.context(), "user-content-manager",
+                                                  content, nullptr));
+  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+}
+
 }  // namespace
 
 WebWindow::WebWindow(Key, GtkShell& shell, shell::WindowSpec spec)
@@ -69,9 +86,7 @@ void WebWindow::build(const std::string& content_url) {
   bridge_ = std::make_unique<Bridge>(shell_, spec_.label, content_);
   add_init_script(content_, spec_.init_script);
 
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell_.context(),
-                                     "user-content-manager", content_, nullptr)));
+  view_ = new_view(shell_, spec_.share_web_process, content_);
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_->arm(view_);

@@ -44,6 +44,7 @@ class WebWindow {
   // The rules' handle of this window.
   const std::shared_ptr<shell::Window>& handle() const { return handle_; }
   const shell::DownloadHook& download_hook() const { return spec_.download; }
+  bool shares_web_process() const { return spec_.share_web_process; }
 
   // Loads `url` in the view, as the program (not the page) asks.
   void navigate(const std::string& url);
