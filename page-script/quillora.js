@@ -347,9 +347,13 @@
     }
   }
 
+  // A row, or the rows inside an element; what this script added itself is
+  // passed over.
   function decorateWithin(element) {
     if (element.matches(LIST_ROW_SELECTOR)) decorateRow(element);
-    else if (element.firstElementChild) for (const row of element.querySelectorAll(LIST_ROW_SELECTOR)) decorateRow(row);
+    else if (element.firstElementChild && !isOurs(element)) {
+      for (const row of element.querySelectorAll(LIST_ROW_SELECTOR)) decorateRow(row);
+    }
   }
 
   // One listener for every row button, present and future: the conversation
@@ -471,7 +475,7 @@
           continue;
         }
         for (const node of record.addedNodes) {
-          if (node.nodeType === Node.ELEMENT_NODE && !isOurs(node)) decorateWithin(node);
+          if (node.nodeType === Node.ELEMENT_NODE) decorateWithin(node);
         }
         if (record.removedNodes.length && target.nodeType === Node.ELEMENT_NODE && target.matches(LIST_ROW_SELECTOR)) {
           decorateRow(target);
