@@ -16,15 +16,20 @@ RECORD_TOASTS = """(() => {
 
 
 class TestDownloads(E2ETest):
-    def test_each_download_gets_a_free_name_and_its_notices_in_its_own_window(self):
+    def start_on_links_beside_an_earlier_file(self):
+        """The program on the links page, an earlier informe.pdf in Downloads;
+        returns (app, that file, the bytes the service sends for it)."""
         service = self.start_service()
         app = self.start_app_on_service()
         earlier = self.desktop.downloads / "informe.pdf"
         earlier.write_bytes(b"an earlier file that must survive")
         pdf = service.get("/files/informe.pdf")
-
         app.control.navigate("main", LINKS)
         app.wait_loaded("main", LINKS)
+        return app, earlier, pdf
+
+    def test_each_download_gets_a_free_name_and_its_notices_in_its_own_window(self):
+        app, earlier, pdf = self.start_on_links_beside_an_earlier_file()
         self.assertTrue(app.command("main", "open_conversation", {"id": 12})["ok"])
         app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
 
@@ -56,13 +61,7 @@ class TestDownloads(E2ETest):
             self.assertEqual(len(app.eval(label, "window.__e2eToasts")), 2, f"notices in {label}")
 
     def test_a_popups_download_gets_a_free_name_and_no_notice(self):
-        service = self.start_service()
-        app = self.start_app_on_service()
-        earlier = self.desktop.downloads / "informe.pdf"
-        earlier.write_bytes(b"an earlier file that must survive")
-        pdf = service.get("/files/informe.pdf")
-        app.control.navigate("main", LINKS)
-        app.wait_loaded("main", LINKS)
+        app, earlier, pdf = self.start_on_links_beside_an_earlier_file()
         self.assertTrue(app.eval("main", RECORD_TOASTS))
         # The main page keeps the window that its own window.open returns.
         app.eval("main", """(() => { const open = window.open;
