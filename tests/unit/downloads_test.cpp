@@ -184,6 +184,17 @@ struct DownloadsTest : ::testing::Test {
 
   void create_file(const fs::path& path) { std::ofstream(path) << "earlier"; }
 
+  // The program's own wiring instead of the bare window: a window context,
+  // and the main window built through it.
+  std::shared_ptr<const WindowContext> context_with_main() {
+    window->close();
+    auto context = std::make_shared<const WindowContext>(
+        shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
+        make_url_policy("svc.example", "quillora"));
+    EXPECT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
+    return context;
+  }
+
   shell::DownloadHook hook_for(const std::string& label) {
     return make_download_hook(
         shell, [this, label] { return shell.find_window(label); },
@@ -334,11 +345,8 @@ TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
 }
 
 TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnnouncedNowhere) {
-  window->close();
-  auto context = std::make_shared<const WindowContext>(
-      shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
-      make_url_policy("svc.example", "quillora"));
-  ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
+  auto context = context_with_main();
+  ASSERT_TRUE(shell.fake("main"));
   auto main = shell.fake("main");
   const std::string url = "https://svc.example/files/informe.pdf";
   create_file(folder / "informe.pdf");
@@ -365,11 +373,8 @@ TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnno
 }
 
 TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {
-  window->close();
-  auto context = std::make_shared<const WindowContext>(
-      shell, Settings{"https://svc.example", "svc.example", "quillora://app", ""},
-      make_url_policy("svc.example", "quillora"));
-  ASSERT_TRUE(build_window(context, "main", shell::Content::asset("index.html"), "Q", 800, 600));
+  auto context = context_with_main();
+  ASSERT_TRUE(shell.fake("main"));
   ASSERT_TRUE(open_conversation(context, 12, "Ana").ok());
   auto main = shell.fake("main");
   auto conv = shell.fake("conv-12");
