@@ -274,18 +274,24 @@
     if (event.key === 'Escape') closeMenu();
   });
 
-  const ROW_BUTTON_STYLE =
+  // The row button's whole look, in one sheet instead of inline styles: a
+  // copied element with no style of its own costs the page next to nothing.
+  const ROW_BUTTON_LOOK =
     'display:inline-flex;align-items:center;justify-content:center;width:30px;height:30px;' +
-    'flex:none;align-self:center;border:0;border-radius:8px;background:none;color:#9A8FA3;' +
-    'cursor:pointer;padding:0;';
+    'flex:none;align-self:center;border:0;border-radius:8px;color:#9A8FA3;cursor:pointer;padding:0;' +
+    'background-color:transparent;background-position:center;background-size:18px 18px;background-repeat:no-repeat;';
   const ROW_POP = 'data-qlr-row-pop';
   const ROW_SELECTOR = '[data-testid^="' + ROW_PREFIX + '"]';
   const LIST_ROW_SELECTOR = '.norva-inbox-row' + ROW_SELECTOR;
 
-  // What every row button shares: its hover look and its icon, two images
-  // (faint, and coral under the pointer) instead of a vector element in every
-  // row. The sheet is adopted by the document, so a page that replaces its
-  // head or body keeps it.
+  function important(declarations) {
+    return declarations.replace(/;/g, '!important;');
+  }
+
+  // What every row button shares: its look and its icon, two images (faint,
+  // and coral under the pointer) instead of a vector element in every row.
+  // The sheet is adopted by the document, so a page that replaces its head or
+  // body keeps it.
   function iconUrl(colour) {
     const svg =
       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='18' height='18' fill='none' " +
@@ -295,11 +301,9 @@
     return 'url("data:image/svg+xml,' + encodeURIComponent(svg) + '")';
   }
   const ROW_BUTTON_SHEET =
-    '[' + ROW_POP + ']{background-image:' + iconUrl('#9A8FA3') +
-    '!important;background-position:center!important;background-size:18px 18px!important;' +
-    'background-repeat:no-repeat!important}' +
-    '[' + ROW_POP + ']:hover{background-color:#FBF4EC!important;color:#FB5D52!important;background-image:' +
-    iconUrl('#FB5D52') + '!important}';
+    '[' + ROW_POP + ']{' + important(ROW_BUTTON_LOOK + 'background-image:' + iconUrl('#9A8FA3') + ';') + '}' +
+    '[' + ROW_POP + ']:hover{' +
+    important('background-color:#FBF4EC;color:#FB5D52;background-image:' + iconUrl('#FB5D52') + ';') + '}';
 
   function installRowButtonSheet() {
     try {
@@ -318,12 +322,14 @@
   }
 
   // A pop-out button at the end of a conversation row, copied from one
-  // prepared span. A span, not a button: the service's re-rendering never
-  // mistakes it for the row's star.
+  // prepared span that has every attribute it needs: copies share the
+  // model's attributes until something changes one. A span, not a button:
+  // the service's re-rendering never mistakes it for the row's star.
   let rowButtonModel = null;
   function newRowButton() {
     if (!rowButtonModel) {
-      rowButtonModel = make('span', ROW_BUTTON_STYLE);
+      rowButtonModel = document.createElement('span');
+      rowButtonModel.setAttribute(ROW_POP, '');
       rowButtonModel.setAttribute('role', 'button');
       rowButtonModel.tabIndex = 0;
       rowButtonModel.title = 'Abrir en ventana aparte';
@@ -332,19 +338,14 @@
     return rowButtonModel.cloneNode(false);
   }
 
-  // Gives a row its one button, or brings the button's id up to date when
-  // the page reused the row (or a copy of it) for another conversation.
+  // Gives a row its one button. The button holds no conversation of its
+  // own: a click reads the row, so a row the page reuses for another
+  // conversation needs nothing.
   function decorateRow(row) {
-    const id = rowId(row);
-    let button = row.lastElementChild;
-    if (!button || !button.hasAttribute(ROW_POP)) button = row.querySelector('[' + ROW_POP + ']');
-    if (!button) {
-      button = newRowButton();
-      button.setAttribute(ROW_POP, id);
-      row.appendChild(button);
-    } else if (button.getAttribute(ROW_POP) !== id) {
-      button.setAttribute(ROW_POP, id);
+    for (let child = row.lastElementChild; child; child = child.previousElementSibling) {
+      if (child.hasAttribute(ROW_POP)) return;
     }
+    row.appendChild(newRowButton());
   }
 
   // A row, or the rows inside an element; what this script added itself is

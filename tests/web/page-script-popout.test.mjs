@@ -167,22 +167,25 @@ describe('row buttons', () => {
     const button = await page.evaluate(() => {
       const b = document.querySelector('[data-testid="conversation-row-12"] [data-qlr-row-pop]');
       return {
-        tag: b.tagName, role: b.getAttribute('role'), tabIndex: b.tabIndex, id: b.dataset.qlrRowPop,
+        tag: b.tagName, role: b.getAttribute('role'), tabIndex: b.tabIndex,
         title: b.title, label: b.getAttribute('aria-label'),
         icon: (() => {
           const look = getComputedStyle(b);
           const image = decodeURIComponent(look.backgroundImage);
           return [look.backgroundSize, (image.match(/<path d='[^']+'/g) || []).length, image.includes("stroke='#9A8FA3'")];
         })(),
-        style: b.style.cssText,
+        inlineStyle: b.style.cssText,
+        look: (() => {
+          const look = getComputedStyle(b);
+          return [look.display, look.width, look.height, look.borderRadius, look.color, look.cursor];
+        })(),
       };
     });
     assert.deepEqual(button, {
-      tag: 'SPAN', role: 'button', tabIndex: 0, id: '12', title: 'Abrir en ventana aparte',
+      tag: 'SPAN', role: 'button', tabIndex: 0, title: 'Abrir en ventana aparte',
       label: 'Abrir en ventana aparte', icon: ['18px 18px', 2, true],
-      style: 'display: inline-flex; align-items: center; justify-content: center; width: 30px; height: 30px; ' +
-        'flex: 0 0 auto; align-self: center; border: 0px; border-radius: 8px; background: none; ' +
-        'color: rgb(154, 143, 163); cursor: pointer; padding: 0px;',
+      inlineStyle: '', // the look comes from one shared sheet (a flex item: blockified)
+      look: ['flex', '30px', '30px', '8px', 'rgb(154, 143, 163)', 'pointer'],
     });
     await context.close();
   });
@@ -228,8 +231,7 @@ describe('row buttons', () => {
       await page.route('**/admin/api/inbox*', (route) => route.abort()); // no re-rendering meanwhile
       await page.goto(service.origin + '/admin/conversations');
       await page.evaluate(change);
-      const id = String(expected.id);
-      await eventually(() => page.locator(`${target} [data-qlr-row-pop="${id}"]`).count(), { message: label });
+      await eventually(() => page.locator(`${target} [data-qlr-row-pop]`).count(), { message: label });
       assert.equal(await page.locator(`${target} [data-qlr-row-pop]`).count(), 1, label);
       await page.click(`${target} [data-qlr-row-pop]`);
       await expectCommands(page, commands, [{ name: 'open_conversation', args: expected }], label);
