@@ -72,3 +72,37 @@ class TestPollRevalidation(E2ETest):
         self.assertEqual(poll_answered(2)[-1], 304, answers())
         service.message(12, "¿Sigue abierta?", name="María López")
         self.assertEqual(poll_answered(3)[-1], 200, answers())
+
+
+ROW_BUTTONS = """(() => {
+    const rows = [...document.querySelectorAll('.norva-inbox-row[data-testid^="conversation-row-"]')];
+    if (!rows.length) return null;
+    return rows.map((row) => {
+        const buttons = row.querySelectorAll('[data-qlr-row-pop]');
+        const look = buttons.length ? getComputedStyle(buttons[0]) : null;
+        return [row.dataset.testid, buttons.length, look && look.width, look && look.backgroundImage.startsWith('url(')];
+    });
+})()"""
+
+
+class TestRowButtons(E2ETest):
+    def test_every_inbox_row_has_one_drawn_button_and_a_click_opens_its_conversation_apart(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", ORIGIN + "/admin/conversations")
+        app.wait_loaded("main", ORIGIN + "/admin/conversations")
+        rows = app.wait_eval("main", ROW_BUTTONS, what="the inbox rows")
+        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True)}, rows)
+
+        # The service's own re-rendering of the list keeps one button per row.
+        service.message(12, "¿Sigue abierta?", name="María López")
+        app.wait_eval("main", "document.querySelector('[data-testid=\"conversation-row-12\"]')"
+                              ".textContent.includes('¿Sigue abierta?')", timeout=15, what="the re-rendered list")
+        rows = app.wait_eval("main", ROW_BUTTONS, what="the inbox rows after the re-render")
+        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True)}, rows)
+
+        page = app.url("main")
+        app.click("main", '[data-testid="conversation-row-7"] [data-qlr-row-pop]')
+        app.wait_window("conv-7")
+        app.wait_loaded("conv-7", ORIGIN + "/admin/conversations/7")
+        self.assertEqual(app.url("main"), page, "the row's own click did not run")
