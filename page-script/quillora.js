@@ -533,9 +533,9 @@
   // announced twice here even when storage refuses the map.
   let documentSeen = null;
   let seenStored = false;
-  // The list last read in full: its validators and count. A response with
-  // the same validators (the HTTP cache answering for an unchanged list) is
-  // not read again.
+  // The list last read in full: its validators and count. The next request
+  // asks the service for the list only if it changed since; a 304, or a
+  // response with the same validators, is not read again.
   let lastVersion = null;
   let lastCount = 0;
   // The rows last read, by id: the markup of each and its record.
@@ -750,32 +750,48 @@
     }
   }
 
+  // The validators of a response, or null when it has none.
   function versionOf(response) {
     const tag = response.headers.get('ETag');
     const modified = response.headers.get('Last-Modified');
-    return tag || modified ? (tag || '') + '\n' + (modified || '') : null;
+    return tag || modified ? { tag, modified } : null;
+  }
+
+  function sameVersion(a, b) {
+    return a !== null && b !== null && a.tag === b.tag && a.modified === b.modified;
+  }
+
+  // A conditional request of our own, outside the HTTP cache: an unchanged
+  // list is a 304 without a body. Revalidating through the cache instead
+  // would read the stored list back into the page on every poll.
+  function listRequestHeaders() {
+    const headers = { Accept: 'text/html' };
+    if (lastVersion?.tag) headers['If-None-Match'] = lastVersion.tag;
+    if (lastVersion?.modified) headers['If-Modified-Since'] = lastVersion.modified;
+    return headers;
   }
 
   async function checkInbox(call) {
     const abort = new AbortController();
     const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
     try {
-      // Revalidated every time: the HTTP cache answers an unchanged list
-      // without sending it again, and never answers with a stale one.
       const response = await fetch(LIST_URL, {
         credentials: 'same-origin',
-        cache: 'no-cache',
-        headers: { Accept: 'text/html' },
+        cache: 'no-store',
+        headers: listRequestHeaders(),
         signal: abort.signal,
       });
-      if (call !== inFlight || !response.ok || !isListAddress(response.url)) return;
-      const version = versionOf(response);
-      if (version !== null && version === lastVersion) {
+      if (call !== inFlight || !isListAddress(response.url)) return;
+      const unchanged =
+        response.status === 304 ? lastVersion !== null : response.ok && sameVersion(versionOf(response), lastVersion);
+      if (unchanged) {
         response.body?.cancel().catch(() => {});
         invoke('set_unread', { count: lastCount });
         if (!seenStored) seenStored = storeSeen(documentSeen);
         return;
       }
+      if (!response.ok) return;
+      const version = versionOf(response);
       const text = await response.text();
       if (call !== inFlight) return;
       const list = readList(text);

@@ -1,7 +1,7 @@
 // The inbox poll against what a real service does now and then: login pages
 // and maintenance pages at the list's address, requests that never finish,
 // storage that refuses the seen map, a page's <base>, huge ids, unchanged
-// lists answered by the HTTP cache.
+// lists (a 304 without a body, whether or not the browser keeps a cache).
 import assert from 'node:assert/strict';
 import { after, beforeEach, describe, test } from 'node:test';
 import { eventually, launchBrowser, openBrowserAndService, pausedClock, scriptedPage, settle } from './helpers.mjs';
