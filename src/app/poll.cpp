@@ -11,12 +11,14 @@
 namespace quillora {
 
 void poll_cycle(shell::Shell& shell, std::string_view service_host) {
-  const auto address = shell.url_of("main");
-  if (!address) return;
-  const auto u = url::parse(*address);
-  if (!u || !u->has_host() || u->host != service_host) return;
-  // Window operations belong to the UI thread; the evaluation is queued there.
-  shell.post([&shell] {
+  // One task on the UI thread reads the address and evaluates the call, so
+  // the page that is asked is the page that was checked, and the poll thread
+  // never waits for the UI thread.
+  shell.post([&shell, host = std::string(service_host)] {
+    const auto address = shell.url_of("main");
+    if (!address) return;
+    const auto u = url::parse(*address);
+    if (!u || !u->has_host() || u->host != host) return;
     if (const auto main = shell.find_window("main")) main->evaluate_script(kPollCall);
   });
 }

@@ -20,8 +20,8 @@ inline constexpr std::chrono::seconds kPollPause{20};
 // Waits for the given time; false when the loop is asked to stop instead.
 using Sleeper = std::function<bool(std::chrono::seconds)>;
 
-// One cycle, from the poll thread: reads the main window's address and, when
-// its host is exactly `service_host`, posts to the UI thread a task that
+// One cycle, from the poll thread: posts to the UI thread a task that reads
+// the main window's address and, when its host is exactly `service_host`,
 // evaluates the poll call in the main window. Every failure is dropped.
 void poll_cycle(shell::Shell& shell, std::string_view service_host);
 

@@ -75,8 +75,8 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   // window's state changes as a user would.
   std::vector<std::pair<long, int>> sleeps;
   const Sleeper sleeper = [&](std::chrono::seconds d) {
+    shell.run_posted();  // the cycle's address check runs on the UI thread
     sleeps.emplace_back(static_cast<long>(d.count()), shell.url_queries);
-    shell.run_posted();
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();
