@@ -7,6 +7,8 @@
 // web process; otherwise each view is separate.
 // BARE_USER_SCRIPT=FILE adds FILE as a user script of every page (top frame,
 // at document start), to tell what a script costs apart from the rest.
+// BARE_POLL_CALL=JS evaluates JS in the main view 5 s after start and every
+// 20 s after that, as the program's inbox clock calls its page's poll.
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -62,6 +64,17 @@ static gboolean on_decide_policy(WebKitWebView *view, WebKitPolicyDecision *deci
   return TRUE;
 }
 
+static gboolean on_poll_clock(gpointer call) {
+  webkit_web_view_evaluate_javascript(main_view, call, -1, NULL, NULL, NULL, NULL, NULL);
+  return G_SOURCE_CONTINUE;
+}
+
+static gboolean on_first_poll(gpointer call) {
+  on_poll_clock(call);
+  g_timeout_add_seconds(20, on_poll_clock, call);
+  return G_SOURCE_REMOVE;
+}
+
 int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
   int first = 1;
@@ -110,6 +123,8 @@ int main(int argc, char **argv) {
     g_free(source);
   }
   g_signal_connect(main_view, "decide-policy", G_CALLBACK(on_decide_policy), NULL);
+  const char *poll_call = g_getenv("BARE_POLL_CALL");
+  if (poll_call && *poll_call) g_timeout_add_seconds(5, on_first_poll, (gpointer)poll_call);
   GtkWidget *window = new_window(main_view, "bare://app/index.html");
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);

@@ -3,7 +3,9 @@ program (bench/bare.c), in interleaved rounds, each launch in its own
 private X display, D-Bus session and network namespace against the test
 service (bench/session.py). Prints one table of medians with their
 spreads, the ratio of the two programs in this run, and the targets.
-Never fails on a figure.
+Beside the idle and re-render figures: the bare program doing the least
+inbox check the program's clock asks for (bench/minimal-poll.js), the floor
+that any program polling every 20 s stands on. Never fails on a figure.
 
   python3 bench/run.py --program BIN --bare BIN [--rounds N] [--idle S]
                        [--windows N] [--quick]
@@ -27,20 +29,28 @@ SCREEN = "-screen 0 1600x1000x24"
 TIMEOUT = 600
 
 
+# The bare program with the least inbox check (bench/minimal-poll.js), called
+# from its UI on the program's clock (5 s after start, then every 20 s).
+MINIMAL_POLL = {"BARE_USER_SCRIPT": str(HERE / "minimal-poll.js"),
+                "BARE_POLL_CALL": "window.__minimalPoll && window.__minimalPoll()"}
+
+
 def launches(args):
-    """(name, session kind, argv) of every launch of one round."""
+    """(name, session kind, argv, extra environment) of every launch of one round."""
     quillora, bare = [str(args.program)], [str(args.bare), ORIGIN, str(CERT)]
     related = [str(args.bare), "--related", ORIGIN, str(CERT)]
-    return [("quillora", "main", quillora), ("bare", "main", bare),
-            ("quillora-rerender", "rerender", quillora), ("bare-rerender", "rerender", bare),
-            ("bare-related", "windows", related)]
+    return [("quillora", "main", quillora, {}), ("bare", "main", bare, {}),
+            ("bare-poll", "idle", bare, MINIMAL_POLL),
+            ("quillora-rerender", "rerender", quillora, {}), ("bare-rerender", "rerender", bare, {}),
+            ("bare-poll-rerender", "rerender", bare, MINIMAL_POLL),
+            ("bare-related", "windows", related, {})]
 
 
 def private_network():
     return subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0
 
 
-def launch(kind, argv, args, private):
+def launch(kind, argv, env, args, private):
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
         result = Path(out.name)
     session = ["dbus-run-session", "--", "xvfb-run", "-n", str(random.randrange(200, 900)), "-a",
@@ -51,7 +61,7 @@ def launch(kind, argv, args, private):
         session = ["unshare", "--net", "--", "sh", "-c", script, "sh", *session]
     try:
         done = subprocess.run(session, capture_output=True, text=True, timeout=TIMEOUT,
-                              start_new_session=True, env={**os.environ, "PYTHONDONTWRITEBYTECODE": "1"})
+                              start_new_session=True, env={**os.environ, **env, "PYTHONDONTWRITEBYTECODE": "1"})
         text = result.read_text() if result.exists() else ""
         if done.returncode != 0 or not text:
             print(f"  {kind} {' '.join(argv[:2])}: failed\n{done.stdout[-1500:]}{done.stderr[-1500:]}",
@@ -130,12 +140,20 @@ def table(r, rounds, args):
         (r.cell("quillora", "cpu_ms", "all", **ms), r.median("quillora", "cpu_ms", "all")),
         (r.cell("bare", "cpu_ms", "all", **ms), r.median("bare", "cpu_ms", "all")), "≤ 2.0×",
         "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
-            *(r.cell(n, "cpu_ms", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network"))))
+            *(r.cell(n, "cpu_ms", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network")))
+        + "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
+            r.cell("bare-poll", "cpu_ms", "all", **ms),
+            ratio(r.median("bare-poll", "cpu_ms", "all"), r.median("bare", "cpu_ms", "all")),
+            ratio(r.median("quillora", "cpu_ms", "all"), r.median("bare-poll", "cpu_ms", "all"))))
     row("same, while /admin re-renders 500 rows every 3 s, ms",
         (r.cell("quillora-rerender", "cpu_ms", "all", **ms), r.median("quillora-rerender", "cpu_ms", "all")),
         (r.cell("bare-rerender", "cpu_ms", "all", **ms), r.median("bare-rerender", "cpu_ms", "all")), "≤ 1.3×",
         "quillora UI {}, web {}, network {}".format(
-            *(r.cell("quillora-rerender", "cpu_ms", p, **ms) for p in ("ui", "web", "network"))))
+            *(r.cell("quillora-rerender", "cpu_ms", p, **ms) for p in ("ui", "web", "network")))
+        + "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
+            r.cell("bare-poll-rerender", "cpu_ms", "all", **ms),
+            ratio(r.median("bare-poll-rerender", "cpu_ms", "all"), r.median("bare-rerender", "cpu_ms", "all")),
+            ratio(r.median("quillora-rerender", "cpu_ms", "all"), r.median("bare-poll-rerender", "cpu_ms", "all"))))
     row("wake-ups over 60 s idle, all threads of all processes",
         (r.cell("quillora", "wakeups", "all", **ms), r.median("quillora", "wakeups", "all")),
         (r.cell("bare", "wakeups", "all", **ms), r.median("bare", "wakeups", "all")), "",
@@ -155,7 +173,7 @@ def table(r, rounds, args):
     for f, _, _, _, detail in rows:
         if detail:
             print(f"  {f}: {detail}")
-    for name in ("quillora", "bare", "quillora-rerender"):
+    for name in ("quillora", "bare", "bare-poll", "quillora-rerender"):
         threads = {}
         for figures in r.runs.get(name, []):
             for key, value in (figures.get("thread_wakeups") or {}).items():
@@ -189,9 +207,9 @@ def main():
     for number in rounds:
         order = plan[number % len(plan):] + plan[:number % len(plan)]  # rotated each round
         label = "warm-up" if number == 0 else f"round {number}/{args.rounds}"
-        print(f"{label}: {', '.join(name for name, _, _ in order)}", flush=True)
-        for name, kind, argv in order:
-            figures = launch(kind, argv, args, private)
+        print(f"{label}: {', '.join(name for name, _, _, _ in order)}", flush=True)
+        for name, kind, argv, env in order:
+            figures = launch(kind, argv, env, args, private)
             if figures is not None and number > 0:
                 results.add(name, figures)
     print(f"took {time.monotonic() - started:.0f} s")

@@ -2,12 +2,13 @@
 display, D-Bus session and network namespace (bench/run.py starts it there),
 against the test service. Writes its figures as JSON.
 
-  python3 bench/session.py --kind main|rerender|windows --out FILE
+  python3 bench/session.py --kind main|idle|rerender|windows --out FILE
                            [--idle S] [--windows N] -- PROGRAM ARGS...
 
 main      start until /admin's load event, CPU used until then, PSS 5 s
           later, then CPU and wake-ups over S seconds idle, then PSS per
           conversation window opened by a real click on a link
+idle      the same without the conversation windows
 rerender  CPU and wake-ups over S seconds while the list re-renders 500 of
           its 1,000 rows every 3 s
 windows   PSS per conversation window only
@@ -208,7 +209,7 @@ def run(args):
         found = wait_until(lambda: xdotool(desktop, "search", "--onlyvisible", "--pid", program.pid), 10,
                            "the program's window")
         xid = found[0]
-        if args.kind in ("main", "rerender"):
+        if args.kind in ("main", "idle", "rerender"):
             threads_before = thread_wakeups(tree(program.pid), program.pid)
             time.sleep(args.idle)
             threads_after = thread_wakeups(tree(program.pid), program.pid)
@@ -230,7 +231,7 @@ def run(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kind", choices=("main", "rerender", "windows"), required=True)
+    parser.add_argument("--kind", choices=("main", "idle", "rerender", "windows"), required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--idle", type=float, default=60.0)
     parser.add_argument("--windows", type=int, default=3)
