@@ -112,6 +112,14 @@ def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b not in (None, 0) else "n/a"
 
 
+def floor(r, program, bare, least):
+    """The CPU of the bare program doing the least inbox check, beside its
+    two ratios: to the bare program, and the program's to it."""
+    cpu = {name: r.median(name, "cpu_ms", "all") for name in (program, bare, least)}
+    return "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
+        r.cell(least, "cpu_ms", "all", fmt="{:.0f}"), ratio(cpu[least], cpu[bare]), ratio(cpu[program], cpu[least]))
+
+
 def table(r, rounds, args):
     ms = dict(fmt="{:.0f}")
     rows = []
@@ -141,19 +149,13 @@ def table(r, rounds, args):
         (r.cell("bare", "cpu_ms", "all", **ms), r.median("bare", "cpu_ms", "all")), "≤ 2.0×",
         "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
             *(r.cell(n, "cpu_ms", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network")))
-        + "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
-            r.cell("bare-poll", "cpu_ms", "all", **ms),
-            ratio(r.median("bare-poll", "cpu_ms", "all"), r.median("bare", "cpu_ms", "all")),
-            ratio(r.median("quillora", "cpu_ms", "all"), r.median("bare-poll", "cpu_ms", "all"))))
+        + floor(r, "quillora", "bare", "bare-poll"))
     row("same, while /admin re-renders 500 rows every 3 s, ms",
         (r.cell("quillora-rerender", "cpu_ms", "all", **ms), r.median("quillora-rerender", "cpu_ms", "all")),
         (r.cell("bare-rerender", "cpu_ms", "all", **ms), r.median("bare-rerender", "cpu_ms", "all")), "≤ 1.3×",
         "quillora UI {}, web {}, network {}".format(
             *(r.cell("quillora-rerender", "cpu_ms", p, **ms) for p in ("ui", "web", "network")))
-        + "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
-            r.cell("bare-poll-rerender", "cpu_ms", "all", **ms),
-            ratio(r.median("bare-poll-rerender", "cpu_ms", "all"), r.median("bare-rerender", "cpu_ms", "all")),
-            ratio(r.median("quillora-rerender", "cpu_ms", "all"), r.median("bare-poll-rerender", "cpu_ms", "all"))))
+        + floor(r, "quillora-rerender", "bare-rerender", "bare-poll-rerender"))
     row("wake-ups over 60 s idle, all threads of all processes",
         (r.cell("quillora", "wakeups", "all", **ms), r.median("quillora", "wakeups", "all")),
         (r.cell("bare", "wakeups", "all", **ms), r.median("bare", "wakeups", "all")), "",
