@@ -1,9 +1,12 @@
 """Spell checking of text fields in Spanish: on with the system's Spanish
-dictionary, in the variant of the user's language, and off without one."""
+dictionary, in the variant of the user's language, and off without one.
+The dictionary is loaded at the first key pressed in a window, not before."""
 
 from pathlib import Path
 
+from harness import x11
 from harness.base import E2ETest
+from harness.wait import wait_until
 
 DICTIONARIES = Path("/usr/share/hunspell")
 # Runs the program in a mount namespace of its own where the system's
@@ -24,5 +27,7 @@ class TestSpelling(E2ETest):
         for name, extra_env, wrapper, expected in cases:
             with self.subTest(name):
                 app = self.start_app(extra_env=extra_env, wrapper=wrapper)
-                self.assertEqual(app.control.spelling(), expected)
+                self.assertEqual(app.control.spelling(), (False, []), "loaded before any key")
+                x11.key(wait_until(lambda: app.xid("main"), 10, "the main window"), "shift")
+                wait_until(lambda: app.control.spelling() == expected, 10, f"spelling {expected}")
                 app.stop()

@@ -5,6 +5,7 @@
 #include "shell/gtk/download_watch.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/notification_sender.h"
+#include "shell/gtk/spelling.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 
@@ -15,9 +16,11 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
       context_(context),
       options_(options),
       notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)),
-      downloads_(std::make_unique<DownloadWatch>(*this)) {}
+      downloads_(std::make_unique<DownloadWatch>(*this)),
+      spelling_(std::make_unique<Spelling>(context)) {}
 
 GtkShell::~GtkShell() {
+  spelling_.reset();
   downloads_.reset();  // it follows the context's signals
   g_object_unref(context_);
   trace_teardown("shell");

@@ -18,6 +18,7 @@ namespace quillora::gtk {
 class WebWindow;
 class NotificationSender;
 class DownloadWatch;
+class Spelling;
 
 class GtkShell final : public shell::Shell {
  public:
@@ -68,6 +69,7 @@ class GtkShell final : public shell::Shell {
   std::vector<GtkWindow*> popups_;
   std::unique_ptr<NotificationSender> notifications_;
   std::unique_ptr<DownloadWatch> downloads_;
+  std::unique_ptr<Spelling> spelling_;
 };
 
 }  // namespace quillora::gtk

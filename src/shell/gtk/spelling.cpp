@@ -62,19 +62,40 @@ std::optional<std::string> spanish_dictionary(const std::vector<std::string>& in
   return *std::min_element(spanish.begin(), spanish.end());
 }
 
+void switch_on_spelling(WebKitWebContext* context) {
+  const auto tag = spanish_dictionary(installed_dictionaries(), user_locales());
+  if (!tag) return;
+  const char* languages[] = {tag->c_str(), nullptr};
+  webkit_web_context_set_spell_checking_languages(context, languages);
+  // WebKit reports the languages whose dictionaries it could load.
+  const char* const* in_use = webkit_web_context_get_spell_checking_languages(context);
+  if (in_use && *in_use) webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
 }  // namespace
 
-void set_up_spelling(WebKitWebContext* context) {
-  const auto tag = spanish_dictionary(installed_dictionaries(), user_locales());
-  bool loaded = false;
-  if (tag) {
-    const char* languages[] = {tag->c_str(), nullptr};
-    webkit_web_context_set_spell_checking_languages(context, languages);
-    // WebKit reports the languages whose dictionaries it could load.
-    const char* const* in_use = webkit_web_context_get_spell_checking_languages(context);
-    loaded = in_use && *in_use;
+Spelling::Spelling(WebKitWebContext* context)
+    : context_(context), key_press_(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET)) {
+  webkit_web_context_set_spell_checking_enabled(context_, FALSE);
+  // A hook sees the key before any handler of the view, WebKit's included.
+  hook_ = g_signal_add_emission_hook(key_press_, 0, on_key_press, this, nullptr);
+}
+
+Spelling::~Spelling() {
+  if (hook_) g_signal_remove_emission_hook(key_press_, hook_);
+}
+
+gboolean Spelling::on_key_press(GSignalInvocationHint*, guint n_values, const GValue* values,
+                                gpointer self) {
+  auto* spelling = static_cast<Spelling*>(self);
+  if (n_values == 0) return TRUE;
+  auto* widget = g_value_get_object(&values[0]);
+  if (!WEBKIT_IS_WEB_VIEW(widget) || webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget)) != spelling->context_) {
+    return TRUE;  // the find bar's entry, say: keep waiting
   }
-  webkit_web_context_set_spell_checking_enabled(context, loaded);
+  spelling->hook_ = 0;  // returning FALSE removes the hook
+  switch_on_spelling(spelling->context_);
+  return FALSE;
 }
 
 }  // namespace quillora::gtk

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "shell/gtk/spelling.h"
-
 namespace quillora::gtk {
 namespace {
 
@@ -68,7 +66,6 @@ shell::Expected<WebKitWebContext*> make_web_context(const shell::RunOptions& opt
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
-  set_up_spelling(context);
 
   if (!options.trusted_cert_pem.empty()) {
     GError* error = nullptr;
