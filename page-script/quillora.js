@@ -322,30 +322,34 @@
   }
 
   // A pop-out button at the end of a conversation row, copied from one
-  // prepared span that has every attribute it needs: copies share the
-  // model's attributes until something changes one. A span, not a button:
-  // the service's re-rendering never mistakes it for the row's star.
+  // prepared span that has its other attributes. A span, not a button: the
+  // service's re-rendering never mistakes it for the row's star.
   let rowButtonModel = null;
-  function newRowButton() {
+  function newRowButton(id) {
     if (!rowButtonModel) {
       rowButtonModel = document.createElement('span');
-      rowButtonModel.setAttribute(ROW_POP, '');
       rowButtonModel.setAttribute('role', 'button');
       rowButtonModel.tabIndex = 0;
       rowButtonModel.title = 'Abrir en ventana aparte';
       rowButtonModel.setAttribute('aria-label', 'Abrir en ventana aparte');
     }
-    return rowButtonModel.cloneNode(false);
+    const button = rowButtonModel.cloneNode(false);
+    button.setAttribute(ROW_POP, id);
+    return button;
   }
 
-  // Gives a row its one button. The button holds no conversation of its
-  // own: a click reads the row, so a row the page reuses for another
-  // conversation needs nothing.
+  // Gives a row its one button, named after the row's conversation. A row
+  // the page reuses or copies for another conversation keeps its button,
+  // renamed; a click reads the row anyway, so it opens what the row shows.
   function decorateRow(row) {
+    const id = rowId(row);
     for (let child = row.lastElementChild; child; child = child.previousElementSibling) {
-      if (child.hasAttribute(ROW_POP)) return;
+      if (child.hasAttribute(ROW_POP)) {
+        if (child.getAttribute(ROW_POP) !== id) child.setAttribute(ROW_POP, id);
+        return;
+      }
     }
-    row.appendChild(newRowButton());
+    row.appendChild(newRowButton(id));
   }
 
   // A row, or the rows inside an element; what this script added itself is

@@ -80,7 +80,8 @@ ROW_BUTTONS = """(() => {
     return rows.map((row) => {
         const buttons = row.querySelectorAll('[data-qlr-row-pop]');
         const look = buttons.length ? getComputedStyle(buttons[0]) : null;
-        return [row.dataset.testid, buttons.length, look && look.width, look && look.backgroundImage.startsWith('url(')];
+        const named = buttons.length > 0 && 'conversation-row-' + buttons[0].getAttribute('data-qlr-row-pop') === row.dataset.testid;
+        return [row.dataset.testid, buttons.length, look && look.width, look && look.backgroundImage.startsWith('url('), named];
     });
 })()"""
 
@@ -92,14 +93,14 @@ class TestRowButtons(E2ETest):
         app.control.navigate("main", ORIGIN + "/admin/conversations")
         app.wait_loaded("main", ORIGIN + "/admin/conversations")
         rows = app.wait_eval("main", ROW_BUTTONS, what="the inbox rows")
-        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True)}, rows)
+        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True, True)}, rows)
 
         # The service's own re-rendering of the list keeps one button per row.
         service.message(12, "¿Sigue abierta?", name="María López")
         app.wait_eval("main", "document.querySelector('[data-testid=\"conversation-row-12\"]')"
                               ".textContent.includes('¿Sigue abierta?')", timeout=15, what="the re-rendered list")
         rows = app.wait_eval("main", ROW_BUTTONS, what="the inbox rows after the re-render")
-        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True)}, rows)
+        self.assertEqual({tuple(r[1:]) for r in rows}, {(1, "30px", True, True)}, rows)
 
         page = app.url("main")
         app.click("main", '[data-testid="conversation-row-7"] [data-qlr-row-pop]')

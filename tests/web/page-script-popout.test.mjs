@@ -21,7 +21,7 @@ function popButtonsPerRow(page) {
     [...document.querySelectorAll('.norva-inbox-row')].map((r) => [
       r.dataset.id,
       r.querySelectorAll('[data-qlr-row-pop]').length,
-      r.lastElementChild.hasAttribute('data-qlr-row-pop'),
+      r.lastElementChild.getAttribute('data-qlr-row-pop'), // the last child, named after its row
     ])
   );
 }
@@ -154,7 +154,7 @@ describe('row buttons', () => {
     const { page, context } = await scriptedPage(browser, service.origin);
     await pausedClock(page);
     await page.goto(service.origin + '/admin/conversations');
-    const expected = [['12', 1, true], ['7', 1, true], ['31', 1, true], ['4', 1, true], ['58', 1, true]];
+    const expected = [['12', 1, '12'], ['7', 1, '7'], ['31', 1, '31'], ['4', 1, '4'], ['58', 1, '58']];
     assert.deepEqual(await popButtonsPerRow(page), expected);
 
     await page.evaluate(() => (document.querySelector('[data-qlr-row-pop]').dataset.marker = 'old'));
@@ -162,7 +162,7 @@ describe('row buttons', () => {
     await page.clock.runFor(3000); // the service's re-rendering
     await eventually(() => page.evaluate(() => !document.querySelector('[data-marker]')), { message: 're-render' });
     await eventually(async () => (await popButtonsPerRow(page))[0][0] === '58', { message: 'new order' });
-    assert.deepEqual(await popButtonsPerRow(page), [['58', 1, true], ...expected.slice(0, 4)]);
+    assert.deepEqual(await popButtonsPerRow(page), [['58', 1, '58'], ...expected.slice(0, 4)]);
 
     const button = await page.evaluate(() => {
       const b = document.querySelector('[data-testid="conversation-row-12"] [data-qlr-row-pop]');
@@ -231,7 +231,8 @@ describe('row buttons', () => {
       await page.route('**/admin/api/inbox*', (route) => route.abort()); // no re-rendering meanwhile
       await page.goto(service.origin + '/admin/conversations');
       await page.evaluate(change);
-      await eventually(() => page.locator(`${target} [data-qlr-row-pop]`).count(), { message: label });
+      const named = `${target} [data-qlr-row-pop="${expected.id}"]`; // renamed with its row
+      await eventually(() => page.locator(named).count(), { message: label });
       assert.equal(await page.locator(`${target} [data-qlr-row-pop]`).count(), 1, label);
       await page.click(`${target} [data-qlr-row-pop]`);
       await expectCommands(page, commands, [{ name: 'open_conversation', args: expected }], label);
