@@ -7,8 +7,12 @@ Beside the idle and re-render figures: the bare program doing the least
 inbox check the program's clock asks for (bench/minimal-poll.js), the floor
 that any program polling every 20 s stands on. Never fails on a figure.
 
-  python3 bench/run.py --program BIN --bare BIN [--rounds N] [--idle S]
-                       [--windows N] [--quick]
+  python3 bench/run.py --program BIN --bare BIN [--before BIN] [--rounds N]
+                       [--idle S] [--windows N] [--quick]
+
+--before names an earlier build of the program, measured in the same rounds
+(as the program: start, memory, windows, idle, re-render) and printed in a
+column of its own with its ratio to the bare program.
 """
 import argparse
 import json
@@ -43,7 +47,9 @@ def launches(args):
             ("bare-poll", "idle", bare, MINIMAL_POLL),
             ("quillora-rerender", "rerender", quillora, {}), ("bare-rerender", "rerender", bare, {}),
             ("bare-poll-rerender", "rerender", bare, MINIMAL_POLL),
-            ("bare-related", "windows", related, {})]
+            ("bare-related", "windows", related, {})] + (
+        [("before", "main", [str(args.before)], {}), ("before-rerender", "rerender", [str(args.before)], {})]
+        if args.before else [])
 
 
 def private_network():
@@ -124,55 +130,71 @@ def table(r, rounds, args):
     ms = dict(fmt="{:.0f}")
     rows = []
 
-    def row(figure, q, b, target, detail=""):
-        rows.append((figure, q, b, target, detail))
+    def row(figure, q, b, target, detail="", before=None):
+        rows.append((figure, q, b, target, detail, before))
+
+    def earlier(name, *path, **fmt):
+        """The earlier build's cell and median for a figure, when measured."""
+        return (r.cell(name, *path, **fmt), r.median(name, *path)) if args.before else None
 
     row("start → /admin loaded, s",
         (r.cell("quillora", "start_s"), r.median("quillora", "start_s")),
-        (r.cell("bare", "start_s"), r.median("bare", "start_s")), "≤ 1.10×")
+        (r.cell("bare", "start_s"), r.median("bare", "start_s")), "≤ 1.10×",
+        before=earlier("before", "start_s"))
     row("CPU until loaded, all processes, s",
         (r.cell("quillora", "cpu_to_load_s", "all"), r.median("quillora", "cpu_to_load_s", "all")),
         (r.cell("bare", "cpu_to_load_s", "all"), r.median("bare", "cpu_to_load_s", "all")), "",
-        f"web process: {r.cell('quillora', 'cpu_to_load_s', 'web')} vs {r.cell('bare', 'cpu_to_load_s', 'web')}")
+        f"web process: {r.cell('quillora', 'cpu_to_load_s', 'web')} vs {r.cell('bare', 'cpu_to_load_s', 'web')}",
+        before=earlier("before", "cpu_to_load_s", "all"))
     row("PSS, main window 5 s after load, MiB",
         (r.cell("quillora", "pss_mib", "all", fmt="{:.0f}"), r.median("quillora", "pss_mib", "all")),
         (r.cell("bare", "pss_mib", "all", fmt="{:.0f}"), r.median("bare", "pss_mib", "all")), "≤ 1.05×",
         f"web process: {r.cell('quillora', 'pss_mib', 'web', fmt='{:.0f}')} vs "
-        f"{r.cell('bare', 'pss_mib', 'web', fmt='{:.0f}')}")
+        f"{r.cell('bare', 'pss_mib', 'web', fmt='{:.0f}')}", before=earlier("before", "pss_mib", "all", **ms))
     row("PSS per extra conversation window, MiB",
         (r.cell("quillora", "pss_per_window", fmt="{:.0f}"), r.median("quillora", "pss_per_window")),
         (r.cell("bare", "pss_per_window", fmt="{:.0f}"), r.median("bare", "pss_per_window")), "≤ 60 MiB",
         f"bare with related views (one web process): {r.cell('bare-related', 'pss_per_window', fmt='{:.0f}')}"
-        f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}")
+        f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}",
+        before=earlier("before", "pss_per_window", **ms))
     row("CPU over 60 s idle on /admin (1,000 rows), ms",
         (r.cell("quillora", "cpu_ms", "all", **ms), r.median("quillora", "cpu_ms", "all")),
         (r.cell("bare", "cpu_ms", "all", **ms), r.median("bare", "cpu_ms", "all")), "≤ 2.0×",
         "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
             *(r.cell(n, "cpu_ms", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network")))
-        + floor(r, "quillora", "bare", "bare-poll"))
+        + floor(r, "quillora", "bare", "bare-poll")
+        + ("; before UI {}, web {}, network {}".format(*(r.cell("before", "cpu_ms", p, **ms)
+                                                       for p in ("ui", "web", "network"))) if args.before else ""),
+        before=earlier("before", "cpu_ms", "all", **ms))
     row("same, while /admin re-renders 500 rows every 3 s, ms",
         (r.cell("quillora-rerender", "cpu_ms", "all", **ms), r.median("quillora-rerender", "cpu_ms", "all")),
         (r.cell("bare-rerender", "cpu_ms", "all", **ms), r.median("bare-rerender", "cpu_ms", "all")), "≤ 1.3×",
         "quillora UI {}, web {}, network {}".format(
             *(r.cell("quillora-rerender", "cpu_ms", p, **ms) for p in ("ui", "web", "network")))
-        + floor(r, "quillora-rerender", "bare-rerender", "bare-poll-rerender"))
+        + floor(r, "quillora-rerender", "bare-rerender", "bare-poll-rerender"),
+        before=earlier("before-rerender", "cpu_ms", "all", **ms))
     row("wake-ups over 60 s idle, all threads of all processes",
         (r.cell("quillora", "wakeups", "all", **ms), r.median("quillora", "wakeups", "all")),
         (r.cell("bare", "wakeups", "all", **ms), r.median("bare", "wakeups", "all")), "",
         "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
-            *(r.cell(n, "wakeups", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network"))))
+            *(r.cell(n, "wakeups", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network"))),
+        before=earlier("before", "wakeups", "all", **ms))
 
     print(f"\nnative: medians (min–max) of {rounds} round(s) after the warm-up; idle figures over "
           f"{args.idle:g} s, scaled to 60 s; {args.windows} conversation window(s) of 300 messages")
     header = ("figure", "Quillora", "bare", "ratio", "target")
-    lines = [header] + [(f, q[0], b[0], ratio(q[1], b[1]), t) for f, q, b, t, _ in rows]
+    lines = [header] + [(f, q[0], b[0], ratio(q[1], b[1]), t) for f, q, b, t, _, _ in rows]
+    if args.before:
+        header += ("before", "before ratio")
+        lines = [header] + [line + ((e[0], ratio(e[1], b[1])) if e else ("", ""))
+                            for line, (_, _, b, _, _, e) in zip(lines[1:], rows)]
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for n, line in enumerate(lines):
         print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(line)).rstrip())
         if n == 0:
             print("  ".join("-" * w for w in widths))
     print()
-    for f, _, _, _, detail in rows:
+    for f, _, _, _, detail, _ in rows:
         if detail:
             print(f"  {f}: {detail}")
     for name in ("quillora", "bare", "bare-poll", "quillora-rerender"):
@@ -189,6 +211,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, type=Path, help="the release-like program")
     parser.add_argument("--bare", required=True, type=Path, help="the bare program")
+    parser.add_argument("--before", type=Path, help="an earlier build of the program, measured beside it")
     parser.add_argument("--rounds", type=int, default=5, help="measured rounds after the warm-up")
     parser.add_argument("--idle", type=float, help="seconds of each idle measurement (default 60)")
     parser.add_argument("--windows", type=int, default=3, help="conversation windows opened")
