@@ -18,7 +18,7 @@ class TestNoSessionBus(E2ETest):
         no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.desktop.root}/no-bus"}
         first = self.start_app(env=no_bus)
         main = first.xid("main")
-        windows_before = x11.client_list()
+        windows_before = x11.client_list_with(main)
 
         env = dict(self.desktop.env, **no_bus)
         second = subprocess.run([str(program())], env=env, capture_output=True, timeout=30)

@@ -111,7 +111,7 @@ class TestSingleInstance(E2ETest):
         self.start_service()
         app = self.start_app_on_service()
         main = app.xid("main")
-        windows_before = x11.client_list()
+        windows_before = x11.client_list_with(main)
         for args in ([], ["--nueva-ventana", ORIGIN + "/admin/conversations/12"]):
             with self.subTest(args=args):
                 x11.minimize(main)

@@ -49,6 +49,15 @@ def client_list():
     return [int(h, 16) for h in re.findall(r"0x[0-9a-fA-F]+", out)]
 
 
+def client_list_with(xid, timeout=10):
+    """The client list once the window manager lists `xid`: a window can
+    exist before the manager has taken it in."""
+    def listed():
+        windows = client_list()
+        return windows if xid in windows else None
+    return wait_until(listed, timeout, f"the window manager to list window {xid:#x}")
+
+
 def title(xid):
     """The window's title (_NET_WM_NAME, else WM_NAME); None when unreadable."""
     for name in ("_NET_WM_NAME", "WM_NAME"):
