@@ -222,6 +222,9 @@ def main():
         args.rounds, args.windows, args.no_warm_up = 1, 1, True
         args.idle = args.idle or 10.0
     args.idle = args.idle or 60.0
+    if args.before and not os.access(args.before, os.X_OK):
+        # scripts/bench runs from the repository's top, so a relative path is read from there
+        parser.error(f"--before {args.before}: no program there (from {Path.cwd()})")
     private = private_network()
     if not private:
         print("note: no private network namespace; the service uses this machine's port 8443")
