@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -25,7 +24,7 @@ namespace {
 
 using quillora::url::Url;
 
-const char* const kDataFile = QUILLORA_CONFORMANCE_DIR "/url/urltestdata.json";
+const char* const kDataFile = QUILLORA_URL_TEST_DATA "/urltestdata.json";
 
 // Inputs whose ASCII domain has an "xn--" label that is no valid Punycode or
 // decodes to something disallowed: failures before the later rule, kept now.
@@ -86,10 +85,8 @@ std::string check_case(const nlohmann::json& test) {
 }
 
 TEST(UrlConformance, SharedTestCases) {
-  if (!std::filesystem::exists(kDataFile)) {
-    GTEST_SKIP() << "URL test cases not found at " << kDataFile;
-  }
   std::ifstream file(kDataFile);
+  ASSERT_TRUE(file) << "URL test cases not found at " << kDataFile;
   const nlohmann::json cases = nlohmann::json::parse(file);
   const bool list_all = std::getenv("QUILLORA_URL_CONFORMANCE_LIST") != nullptr;
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -25,7 +24,7 @@
 
 namespace {
 
-const char* const kDataDir = QUILLORA_CONFORMANCE_DIR "/url/";
+const char* const kDataDir = QUILLORA_URL_TEST_DATA "/";
 
 // Inputs that cannot be written as a URL's host.
 const std::map<std::string, std::string> kUntestable = {
@@ -171,11 +170,11 @@ void report(bool list_all, const std::string& name, const std::string& input,
 
 Tally run_file(const std::string& name) {
   const std::string path = kDataDir + name;
-  if (!std::filesystem::exists(path)) {
+  std::ifstream file(path);
+  if (!file) {
     ADD_FAILURE() << "host test cases not found at " << path;
     return {};
   }
-  std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
   const nlohmann::json cases = nlohmann::json::parse(replace_lone_surrogates(text.str()));
