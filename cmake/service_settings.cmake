@@ -70,10 +70,17 @@ endfunction()
 
 # The default identifier: the host's labels reversed, then "desktop"
 # (app.example.com -> com.example.app.desktop); a label that begins with a
-# digit gets a leading "_" (10.0.0.7 -> _7._0._0._10.desktop).
+# digit gets a leading "_" (10.0.0.7 -> _7._0._0._10.desktop). A single-label
+# host (an intranet name, localhost) names the program after it
+# (recruiting -> recruiting.quillora.desktop): AppStream refuses a desktop
+# application id of fewer than three elements as not reverse-DNS.
 function(quillora_app_id_from_host host out_id)
   string(REPLACE "." ";" labels "${host}")
   list(REVERSE labels)
+  list(LENGTH labels count)
+  if(count EQUAL 1)
+    list(APPEND labels quillora)
+  endif()
   set(elements "")
   foreach(label IN LISTS labels)
     if(label MATCHES "^[0-9]")

@@ -63,7 +63,9 @@ endforeach()
 # host | derived application identifier
 set(derived_cases
   "app.example.com|com.example.app.desktop"
-  "localhost|localhost.desktop"
+  "localhost|localhost.quillora.desktop"
+  "recruiting|recruiting.quillora.desktop"
+  "7intranet|_7intranet.quillora.desktop"
   "10.0.0.7|_7._0._0._10.desktop"
   "1password.example|example._1password.desktop"
   "mi-empresa.com.mx|mx.com.mi-empresa.desktop"
