@@ -9,22 +9,25 @@
 //
 //   node bench/page-script.mjs [--script FILE] [--runs N]
 //
-// --script measures another copy of the page script (an older revision, say),
-// so that before and after run on the same machine in the same conditions.
+// Without --script it measures the page script bundled from its modules, as
+// the build embeds it; --script measures another copy (an older revision's
+// bundle, say), so that before and after run on the same machine in the same
+// conditions.
 import { readFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
+import { bundlePageScript } from '../page-script/build.mjs';
 import { ROOT, launchBrowser, startService, withOrigin } from '../tests/web/helpers.mjs';
 
 const { values: options } = parseArgs({
   options: {
-    script: { type: 'string', default: join(ROOT, 'page-script/quillora.js') },
+    script: { type: 'string' },
     runs: { type: 'string', default: '20' },
   },
 });
 const RUNS = Number(options.runs);
-const scriptText = readFileSync(options.script, 'utf8');
+const scriptText = options.script ? readFileSync(options.script, 'utf8') : bundlePageScript();
 
 // ---------------------------------------------------------------------------
 // Figures

@@ -1,9 +1,9 @@
 // Build-time generator of the embedded asset store.
 //
-//   quillora_embed_assets SERVICE_ORIGIN OUTPUT.cpp UI_DIR PAGE_SCRIPT_DIR
+//   quillora_embed_assets SERVICE_ORIGIN OUTPUT.cpp UI_DIR PAGE_SCRIPT
 //
-// Reads every file under UI_DIR (the start page) and every *.js file of
-// PAGE_SCRIPT_DIR (the page script, concatenated in name order), writes the
+// Reads every file under UI_DIR (the start page) and the file PAGE_SCRIPT (the
+// page script as bundled from its modules), writes the
 // service origin over the origin token of each script, and writes a C++ source
 // that defines the store declared in src/app/asset_store.h:
 //   - each start-page file, Brotli-compressed, keyed by "/" + its relative path;
@@ -126,25 +126,20 @@ std::string view_of(std::string_view array, size_t size) {
          std::to_string(size) + ")";
 }
 
-std::vector<fs::path> sorted_files(const fs::path& dir, bool recursive, std::string_view ext) {
+// Every file under `dir`, in name order.
+std::vector<fs::path> sorted_files(const fs::path& dir) {
   std::vector<fs::path> files;
   if (!fs::is_directory(dir)) return files;
-  auto add = [&](const fs::directory_entry& entry) {
-    if (entry.is_regular_file() && (ext.empty() || entry.path().extension() == ext))
-      files.push_back(entry.path());
-  };
-  if (recursive)
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) add(entry);
-  else
-    for (const auto& entry : fs::directory_iterator(dir)) add(entry);
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
 
-std::string generate(std::string_view origin, const fs::path& ui_dir, const fs::path& script_dir) {
+std::string generate(std::string_view origin, const fs::path& ui_dir, const fs::path& script_file) {
   std::string arrays, assets, global_hashes, page_hashes;
   int index = 0;
-  for (const auto& file : sorted_files(ui_dir, true, "")) {
+  for (const auto& file : sorted_files(ui_dir)) {
     std::string data = read_file(file);
     // Appended, not "/" + string: GCC 12 warns falsely (-Wrestrict) on that at -O2.
     std::string path = "/";
@@ -167,11 +162,7 @@ std::string generate(std::string_view origin, const fs::path& ui_dir, const fs::
               view_of(name, compressed.size()) + ")},\n";
   }
 
-  std::string page_script;
-  for (const auto& file : sorted_files(script_dir, false, ".js")) {
-    if (!page_script.empty() && page_script.back() != '\n') page_script += '\n';
-    page_script += read_file(file);
-  }
+  std::string page_script = read_file(script_file);
   replace_all(page_script, kOriginToken, origin);
   arrays += "// the page script\n" + byte_array("kPageScript", page_script);
 
@@ -206,7 +197,7 @@ std::string generate(std::string_view origin, const fs::path& ui_dir, const fs::
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::cerr << "usage: " << argv[0] << " SERVICE_ORIGIN OUTPUT.cpp UI_DIR PAGE_SCRIPT_DIR\n";
+    std::cerr << "usage: " << argv[0] << " SERVICE_ORIGIN OUTPUT.cpp UI_DIR PAGE_SCRIPT\n";
     return 2;
   }
   try {

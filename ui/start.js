@@ -53,7 +53,7 @@
     if (busy) return;
     busy = true;
     retry.disabled = true;
-    let reachable = false;
+    let reachable;
     try {
       reachable = navigator.onLine !== false && (await probe());
     } catch {

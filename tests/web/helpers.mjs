@@ -10,6 +10,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
+import { bundlePageScript } from '../../page-script/build.mjs';
 
 export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const ORIGIN_TOKEN = '__QUILLORA_SERVICE_ORIGIN__';
@@ -107,8 +108,11 @@ export function withOrigin(text, origin) {
   return text.split(ORIGIN_TOKEN).join(origin);
 }
 
+// The page script as the build embeds it: its modules bundled into one.
+let bundled = null;
 export function pageScript(origin) {
-  return withOrigin(readFileSync(join(ROOT, 'page-script/quillora.js'), 'utf8'), origin);
+  bundled ??= bundlePageScript();
+  return withOrigin(bundled, origin);
 }
 
 // A page whose documents all get a recording stub of the command bridge

@@ -1,0 +1,72 @@
+// What every part of the page script shares: the service's origin, whether
+// this document is the service's, the command bridge and element helpers.
+
+// Written in when the application is built.
+export const SERVICE_ORIGIN = '__QUILLORA_SERVICE_ORIGIN__';
+
+function hostOf(origin) {
+  try {
+    return new URL(origin).hostname;
+  } catch {
+    return null;
+  }
+}
+
+export function originOf(address) {
+  try {
+    return new URL(address).origin;
+  } catch {
+    return null;
+  }
+}
+
+export const SERVICE_HOST = hostOf(SERVICE_ORIGIN);
+export const SERVICE = originOf(SERVICE_ORIGIN);
+
+// Whether this document is one of the service host's (no subdomains).
+export function onServicePage() {
+  return location.hostname === SERVICE_HOST;
+}
+
+// Once per page: true for the first run only, so a second run adds nothing.
+export function claimPage() {
+  if (window.__quilloraDesktop === true) return false;
+  window.__quilloraDesktop = true;
+  return true;
+}
+
+export const FONT = "font:500 14px/1.4 system-ui,-apple-system,'Segoe UI',sans-serif;";
+
+// Sends a command without waiting; a refused or failed command never
+// reaches the page.
+export function invoke(command, args) {
+  const bridge = window.__shellBridge;
+  if (!bridge) return;
+  try {
+    const result = bridge.invoke(command, args);
+    if (result && typeof result.catch === 'function') result.catch(() => {});
+  } catch {
+    // dropped like a rejection
+  }
+}
+
+export function openConv(id, name) {
+  invoke('open_conversation', { id: Number(id), title: name ? name : null });
+}
+
+// Replaces the whole inline style text of an element.
+export function styled(element, cssText) {
+  element.style.cssText = cssText;
+  return element;
+}
+
+export function make(tag, cssText, text) {
+  const element = document.createElement(tag);
+  if (cssText !== undefined) styled(element, cssText);
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+export function isActivationKey(event) {
+  return event.key === 'Enter' || event.key === ' ';
+}

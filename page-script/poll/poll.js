@@ -1,0 +1,136 @@
+// The inbox poll, called by the shell in the main window: reads the list,
+// reports the unread count and announces fresh replies.
+import { SERVICE, invoke } from '../core.js';
+import { LIST_PATH } from '../markup.js';
+import { readList } from './list-reader.js';
+import { nextSeen, readStoredSeen, sameMap, storeSeen } from './seen-map.js';
+
+const MAX_ANNOUNCED = 3;
+// A whole request, body included, ends well before the next call is due.
+const POLL_LIMIT_MS = 10000;
+// From the service origin, never the document's base address: a page's
+// <base> must not send the poll, with the session, elsewhere.
+const LIST_URL = SERVICE + LIST_PATH + '?filter=todas';
+
+// The poll in flight, if any: { started }.
+let inFlight = null;
+// The seen map as this document last built it (a Map), and whether local
+// storage holds it. Kept for the document's life, so that a reply is never
+// announced twice here even when storage refuses the map.
+let documentSeen = null;
+let seenStored = false;
+// The list last read in full: its validators and count. The next request
+// asks the service for the list only if it changed since; a 304, or a
+// response with the same validators, is not read again.
+let lastVersion = null;
+let lastCount = 0;
+
+// Notes the rows in the seen map, and only then announces what is fresh:
+// a reply that could not be stored is still remembered by this document.
+function takeNote(rows) {
+  const seen = documentSeen || readStoredSeen();
+  const stored = documentSeen ? seenStored : seen !== null;
+  const fresh = seen ? rows.filter((row) => row.unread && seen.get(row.id) !== row.sig) : [];
+  const next = nextSeen(seen, rows);
+  seenStored = stored && sameMap(seen, next) ? true : storeSeen(next);
+  documentSeen = next;
+
+  for (const row of fresh.slice(0, MAX_ANNOUNCED)) {
+    invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
+  }
+  if (fresh.length > MAX_ANNOUNCED) {
+    invoke('notify_message', {
+      id: 0,
+      name: fresh.length - MAX_ANNOUNCED + ' conversaciones más',
+      text: 'Tienen respuestas nuevas',
+    });
+  }
+}
+
+// The list, and nothing else: a response of the service origin at the
+// list's path. A redirect to the login page (whatever its query says) or
+// to another site is not.
+function isListAddress(address) {
+  try {
+    const url = new URL(address);
+    return url.origin === SERVICE && url.pathname === LIST_PATH;
+  } catch {
+    return false;
+  }
+}
+
+// The validators of a response, or null when it has none.
+function versionOf(response) {
+  const tag = response.headers.get('ETag');
+  const modified = response.headers.get('Last-Modified');
+  return tag || modified ? { tag, modified } : null;
+}
+
+function sameVersion(a, b) {
+  return a !== null && b !== null && a.tag === b.tag && a.modified === b.modified;
+}
+
+// A conditional request of our own, outside the HTTP cache: an unchanged
+// list is a 304 without a body. Revalidating through the cache instead
+// would read the stored list back into the page on every poll.
+function listRequestHeaders() {
+  const headers = { Accept: 'text/html' };
+  if (lastVersion?.tag) headers['If-None-Match'] = lastVersion.tag;
+  if (lastVersion?.modified) headers['If-Modified-Since'] = lastVersion.modified;
+  return headers;
+}
+
+async function checkInbox(call) {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
+  try {
+    const response = await fetch(LIST_URL, {
+      credentials: 'same-origin',
+      cache: 'no-store',
+      headers: listRequestHeaders(),
+      signal: abort.signal,
+    });
+    if (call !== inFlight || !isListAddress(response.url)) return;
+    const unchanged =
+      response.status === 304 ? lastVersion !== null : response.ok && sameVersion(versionOf(response), lastVersion);
+    if (unchanged) {
+      response.body?.cancel().catch(() => {});
+      invoke('set_unread', { count: lastCount });
+      if (!seenStored) seenStored = storeSeen(documentSeen);
+      return;
+    }
+    if (!response.ok) return;
+    const version = versionOf(response);
+    const text = await response.text();
+    if (call !== inFlight) return;
+    const list = readList(text);
+    if (!list) return;
+    invoke('set_unread', { count: list.count });
+    takeNote(list.rows);
+    lastVersion = version;
+    lastCount = list.count;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// One poll at a time. The time limit ends a request that hangs; should a
+// poll still be pending after it, the next call leaves it behind (it then
+// changes nothing) and starts afresh.
+async function poll() {
+  if (window.__qlrWin !== 'main') return;
+  if (inFlight && Date.now() - inFlight.started < POLL_LIMIT_MS) return;
+  const call = { started: Date.now() };
+  inFlight = call;
+  try {
+    await checkInbox(call);
+  } catch {
+    // the next call tries again
+  } finally {
+    if (inFlight === call) inFlight = null;
+  }
+}
+
+export function installPoll() {
+  window.__quilloraPoll = poll;
+}
