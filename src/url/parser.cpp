@@ -15,27 +15,28 @@ using detail::EncodeSet;
 
 constexpr char32_t kEof = 0xFFFFFFFF;  // not a code point: the end of the input
 
+// The states of the basic URL parser, each with its section of the URL Standard.
 enum class State {
-  kSchemeStart,
-  kScheme,
-  kNoScheme,
-  kSpecialRelativeOrAuthority,
-  kPathOrAuthority,
-  kRelative,
-  kRelativeSlash,
-  kSpecialAuthoritySlashes,
-  kSpecialAuthorityIgnoreSlashes,
-  kAuthority,
-  kHost,
-  kPort,
-  kFile,
-  kFileSlash,
-  kFileHost,
-  kPathStart,
-  kPath,
-  kOpaquePath,
-  kQuery,
-  kFragment,
+  kSchemeStart,  // https://url.spec.whatwg.org/#scheme-start-state
+  kScheme,  // https://url.spec.whatwg.org/#scheme-state
+  kNoScheme,  // https://url.spec.whatwg.org/#no-scheme-state
+  kSpecialRelativeOrAuthority,  // https://url.spec.whatwg.org/#special-relative-or-authority-state
+  kPathOrAuthority,  // https://url.spec.whatwg.org/#path-or-authority-state
+  kRelative,  // https://url.spec.whatwg.org/#relative-state
+  kRelativeSlash,  // https://url.spec.whatwg.org/#relative-slash-state
+  kSpecialAuthoritySlashes,  // https://url.spec.whatwg.org/#special-authority-slashes-state
+  kSpecialAuthorityIgnoreSlashes,  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+  kAuthority,  // https://url.spec.whatwg.org/#authority-state
+  kHost,  // https://url.spec.whatwg.org/#host-state
+  kPort,  // https://url.spec.whatwg.org/#port-state
+  kFile,  // https://url.spec.whatwg.org/#file-state
+  kFileSlash,  // https://url.spec.whatwg.org/#file-slash-state
+  kFileHost,  // https://url.spec.whatwg.org/#file-host-state
+  kPathStart,  // https://url.spec.whatwg.org/#path-start-state
+  kPath,  // https://url.spec.whatwg.org/#path-state
+  kOpaquePath,  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+  kQuery,  // https://url.spec.whatwg.org/#query-state
+  kFragment,  // https://url.spec.whatwg.org/#fragment-state
 };
 
 bool is_c0_control_or_space(char32_t c) { return c <= 0x20; }
@@ -237,6 +238,7 @@ class Parser {
     return false;
   }
 
+  // https://url.spec.whatwg.org/#scheme-start-state
   bool scheme_start() {
     if (detail::is_ascii_alpha(c_)) {
       buffer_.push_back(detail::ascii_lower(c_));
@@ -248,6 +250,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#scheme-state
   bool scheme() {
     if (detail::is_ascii_alphanumeric(c_) || c_ == U'+' || c_ == U'-' || c_ == U'.') {
       buffer_.push_back(detail::ascii_lower(c_));
@@ -279,6 +282,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#no-scheme-state
   bool no_scheme() {
     if (base_ == nullptr || (base_->has_opaque_path && c_ != U'#')) return false;
     if (base_->has_opaque_path) {
@@ -294,6 +298,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#relative-state
   bool relative() {
     set_scheme(base_->scheme);
     if (is_slash()) {
@@ -316,6 +321,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#relative-slash-state
   bool relative_slash() {
     if (special() && (c_ == U'/' || c_ == U'\\')) {
       go(State::kSpecialAuthorityIgnoreSlashes);
@@ -329,6 +335,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#authority-state
   bool authority() {
     if (c_ == U'@') {
       if (at_sign_seen_) buffer_.insert(0, U"%40");
@@ -355,6 +362,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#host-state
   bool host() {
     if (c_ == U':' && !inside_brackets_) {
       if (buffer_.empty()) return false;
@@ -381,6 +389,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#port-state
   bool port() {
     if (detail::is_ascii_digit(c_)) {
       buffer_.push_back(c_);
@@ -406,6 +415,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#file-state
   bool file() {
     set_scheme("file");
     url_.host_kind = HostKind::kEmpty;
@@ -440,6 +450,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#file-slash-state
   bool file_slash() {
     if (c_ == U'/' || c_ == U'\\') {
       go(State::kFileHost);
@@ -458,6 +469,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#file-host-state
   bool file_host() {
     if (c_ != kEof && c_ != U'/' && c_ != U'\\' && c_ != U'?' && c_ != U'#') {
       buffer_.push_back(c_);
@@ -486,6 +498,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#path-start-state
   bool path_start() {
     if (special()) {
       go(State::kPath);
@@ -501,6 +514,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#path-state
   bool path() {
     if (c_ != kEof && c_ != U'?' && c_ != U'#' && !is_slash()) {
       append_percent_encoded(path_buffer_, c_, EncodeSet::kPath);
@@ -524,6 +538,7 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
   bool opaque_path() {
     if (c_ == U'?') {
       start_query();
