@@ -137,7 +137,10 @@ TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService
 }
 
 TEST(EmbeddedAssets, PageScriptHasTheServiceOriginWrittenIn) {
-  EXPECT_NE(page_script().find(std::string("'") + build::kServiceOrigin + "'"), std::string::npos);
+  // As a string literal, in whichever quotes the bundler writes.
+  const std::string origin(build::kServiceOrigin);
+  EXPECT_TRUE(page_script().find("'" + origin + "'") != std::string::npos ||
+              page_script().find('"' + origin + '"') != std::string::npos);
   EXPECT_EQ(page_script().find("__QUILLORA_SERVICE_ORIGIN__"), std::string::npos);
 }
 
