@@ -3,6 +3,7 @@ Spanish error page, which brings the page back by itself once the service
 answers: after growing delays, and at once when the machine wakes. A page
 that stops answering is ended and recovered like a crashed one."""
 
+import subprocess
 import time
 
 from harness import x11
@@ -123,6 +124,33 @@ class TestWake(ConnectionRecoveryTest):
         time.sleep(max(0.0, shown_at + 15 - time.monotonic()))  # retries at 2, 6, 14 s; the next at 30 s
         service.start()
         logind.sleep_and_wake()
+        app.wait_loaded("main", ORIGIN + "/admin", timeout=5)
+        self.assertLess(time.monotonic() - shown_at, 28, "back before the next retry")
+
+
+def own_network_namespace():
+    """True when the test runs in a network namespace of its own (the
+    runner's private one, with only a loopback), whose routes it may change."""
+    links = subprocess.run(["ip", "-o", "link"], capture_output=True, text=True).stdout.splitlines()
+    return [line.split(":")[1].strip() for line in links] == ["lo"]
+
+
+class TestNetworkBack(ConnectionRecoveryTest):
+    def test_the_network_coming_back_reloads_an_error_page_at_once(self):
+        if not own_network_namespace():
+            self.skipTest("needs a network namespace of its own")
+        service = self.start_service()
+        app = self.start_app_on_service()
+        service.stop()
+        self.reload(app, "main")
+        self.wait_error_page(app, "main", ORIGIN + "/admin")
+        shown_at = time.monotonic()
+        time.sleep(max(0.0, shown_at + 15 - time.monotonic()))  # retries at 2, 6, 14 s; the next at 30 s
+        service.start()
+        # The default route goes and comes back, as when a network reconnects.
+        subprocess.run(["ip", "route", "del", "default", "dev", "lo"], check=True)
+        time.sleep(0.5)
+        subprocess.run(["ip", "route", "add", "default", "dev", "lo"], check=True)
         app.wait_loaded("main", ORIGIN + "/admin", timeout=5)
         self.assertLess(time.monotonic() - shown_at, 28, "back before the next retry")
 
