@@ -25,24 +25,26 @@ std::string encode_component(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> origin_of(std::string_view address) {
-  const auto u = url::parse(address);
-  if (!u || !u->has_host()) return std::nullopt;
-  return u->origin();
+// Scheme, host and port: the local asset origin's scheme is not special, so
+// its URLs have no serializable origin to compare.
+bool same_origin(const url::Url& a, const url::Url& b) {
+  return a.has_host() && b.has_host() && a.scheme == b.scheme && a.host == b.host &&
+         a.port == b.port;
 }
 
 }  // namespace
 
 std::chrono::seconds retry_delay(unsigned retries) {
-  if (retries >= 5) return kLongestRetryDelay;  // 2 << 4 is already past it
-  return std::min(kFirstRetryDelay * (1u << retries), std::chrono::seconds(kLongestRetryDelay));
+  if (retries >= 4) return kLongestRetryDelay;  // 2 s doubled four times is past it
+  return std::min(kFirstRetryDelay * (1 << retries), kLongestRetryDelay);
 }
 
 bool shows_error_page(std::string_view url, shell::LoadFailure why,
                       std::string_view service_origin) {
   if (why != shell::LoadFailure::kNetwork && why != shell::LoadFailure::kCertificate) return false;
-  const auto page = origin_of(url);
-  return page && page == origin_of(service_origin);
+  const auto page = url::parse(url);
+  const auto service = url::parse(service_origin);
+  return page && service && same_origin(*page, *service);
 }
 
 std::string error_page_address(std::string_view asset_origin, std::string_view failed_url) {
@@ -51,7 +53,7 @@ std::string error_page_address(std::string_view asset_origin, std::string_view f
 }
 
 bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
-  return page.origin() == asset_origin.origin() && page.pathname() == kErrorPagePath;
+  return same_origin(page, asset_origin) && page.pathname() == kErrorPagePath;
 }
 
 std::optional<std::string> error_page_failed_address(std::string_view page_url,

@@ -51,6 +51,7 @@ class TestErrorPage(ConnectionRecoveryTest):
         service.stop()
         self.reload(app, "main")
         self.wait_error_page(app, "main", failed)
+        shown_at = time.monotonic()
         # It stands in for the service's page but has none of its power.
         reply = app.invoke_from_page("main", "set_unread", {"count": 3})
         self.assertFalse(reply["ok"], reply)
@@ -58,14 +59,19 @@ class TestErrorPage(ConnectionRecoveryTest):
         self.assertFalse(app.eval("main", "typeof window.__quilloraPoll === 'function'"))
 
         service.start()
-        started = time.monotonic()
-        # The retries wait 2, 4, 8, 16 s...: the page is back within the next one and a margin.
-        app.wait_loaded("main", failed, timeout=40)
-        self.assertLess(time.monotonic() - started, 40)
+        # Retries come 2, 4, 8, 16 s apart, then every 30 s, counted from the
+        # failure (just before the page showed): the page is back within 5 s
+        # of the first retry after the service started.
+        up = time.monotonic() - shown_at + 1.5  # the page shows a moment after the failure
+        next_retry = next(t for t in [2, 6, 14, 30] + list(range(60, 600, 30)) if t >= up)
+        app.wait_loaded("main", failed, timeout=shown_at + next_retry + 5 - time.monotonic())
         self.assertEqual(app.url("main"), failed)
         self.assertTrue(app.eval("main", "!!window.__quilloraDesktop"), "the page script runs again")
-        # Nothing of the error page is left in the window's history.
-        self.assertFalse(app.eval("main", "document.referrer.startsWith('quillora:')"))
+        # Nothing of the error page is left in the window's history: back
+        # goes to the page before the failure.
+        app.eval("main", "history.back(), true")
+        stays(lambda: not (app.url("main") or "").startswith(ERROR_PAGE), 3, "no error page in the history")
+        app.wait_loaded("main", failed, timeout=10)
 
     def test_a_conversation_window_gets_it_too_and_the_button_retries(self):
         service = self.start_service()
@@ -163,6 +169,11 @@ class TestHungPage(ConnectionRecoveryTest):
         self.start_service()
         app = self.start_app(extra_env={"QUILLORA_TEST_UNRESPONSIVE_SECONDS": "2"})
         app.wait_loaded("main", ORIGIN + "/admin", timeout=20)
+        # A conversation window, whose pages may run in the same web process.
+        conversation = ORIGIN + "/admin/conversations/12"
+        app.command("main", "open_conversation", {"id": 12})
+        app.wait_window("conv-12")
+        app.wait_loaded("conv-12", conversation, timeout=20)
         before = wait_until(lambda: self.web_processes(app), 10, "a web process of the program")
         app.eval("main", "setTimeout(() => { for (;;) {} }, 100), true")
         time.sleep(0.5)
@@ -177,3 +188,5 @@ class TestHungPage(ConnectionRecoveryTest):
         self.assertTrue(self.web_processes(app) - before, "a new web process")
         self.assertTrue(app.eval("main", "!!window.__quilloraDesktop"))
         self.assertIsNone((app.window("main") or {}).get("notice"))
+        app.wait_loaded("conv-12", conversation, timeout=15)
+        self.assertTrue(app.eval("conv-12", "!!window.__quilloraDesktop"))

@@ -64,6 +64,7 @@ TEST(ErrorPageRule, ItsAddressCarriesTheFailedAddressWhole) {
   }
   EXPECT_EQ(error_page_failed_address("quillora://app/index.html?u=x", kAssets), std::nullopt);
   EXPECT_EQ(error_page_failed_address("quillora://other/offline.html?u=x", kAssets), std::nullopt);
+  EXPECT_EQ(error_page_failed_address("other://app/offline.html?u=x", kAssets), std::nullopt);
   EXPECT_EQ(error_page_failed_address("https://svc.example:8443/offline.html?u=x", kAssets),
             std::nullopt);
   EXPECT_EQ(error_page_failed_address("quillora://app/offline.html", kAssets), std::nullopt);
