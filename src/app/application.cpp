@@ -66,6 +66,13 @@ class Application final : public shell::AppDelegate {
     handle_command(call, permissions_.value(), handlers_, reply);
   }
 
+  void system_event(shell::SystemEvent) override {
+    // The service may be back: pages that could not reach it try again, and
+    // the inbox is checked now rather than at the end of the poll's pause.
+    windows_->error_pages->retry_now();
+    poll_cycle(shell_, windows_->settings.service_host);
+  }
+
   shell::DownloadHook popup_download() override {
     return make_popup_download_hook(shell_, windows_->download_reservations);
   }

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "app/error_page.h"
 #include "permissions_grant.h"
 
 namespace quillora {
@@ -132,6 +133,9 @@ bool Permissions::check(std::string_view command, std::string_view page_url,
                         std::string_view window_label) const {
   const auto page = url::parse(page_url);
   if (!page) return false;
+  // The error page stands in for a page of the service but is none: it
+  // sends nothing.
+  if (is_error_page(*page, asset_origin_)) return false;
   bool allowed = false;
   for (const auto& row : rows_) {
     if (row.command != command) continue;

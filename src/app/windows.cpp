@@ -69,6 +69,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
       context->shell, context->url_policy,
       // A failure here has no page to answer; the window simply does not open.
       [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); }, gate);
+  context->error_pages->attach(spec);
   if (is_main) {
     spec.center = true;
     spec.remember_geometry = true;

@@ -12,6 +12,7 @@
 
 #include "app/clock.h"
 #include "app/downloads.h"
+#include "app/error_page.h"
 #include "app/settings.h"
 #include "shell/shell.h"
 #include "app/url_rules.h"
@@ -33,6 +34,9 @@ struct WindowContext {
   std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
   // The clock of the windows' hand-over gates.
   MonotonicClock now = std::chrono::steady_clock::now;
+  // The error page of every window, for a page of the service that cannot be reached.
+  std::shared_ptr<ErrorPages> error_pages =
+      std::make_shared<ErrorPages>(shell, settings.service_origin, settings.asset_origin);
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 

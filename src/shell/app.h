@@ -21,6 +21,12 @@ struct AssetResponse {
   std::optional<std::string> content_security_policy;  // header, HTML only
 };
 
+// What the system reports that may bring an unreachable service back.
+enum class SystemEvent {
+  kNetworkChanged,  // the network changed and is available
+  kWoke,            // the machine woke from sleep
+};
+
 // The application's side of the seam, created once the shell exists.
 class AppDelegate {
  public:
@@ -38,6 +44,8 @@ class AppDelegate {
   // program never addresses): where its file goes. Asked once per download,
   // so that both of the hook's calls are about that download alone.
   virtual DownloadHook popup_download() = 0;
+  // The system reported `event` (UI thread).
+  virtual void system_event(SystemEvent event) { (void)event; }
 };
 
 struct RunOptions {

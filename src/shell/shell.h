@@ -4,6 +4,7 @@
 // platform header. Failures come back as values, never as exceptions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,13 @@ enum class NavigationAnswer {
   kOutside,
 };
 
+// Why the load of a window's top-level document failed, as the engine tells.
+enum class LoadFailure {
+  kNetwork,      // nothing answered: no route, refused, name unknown, handshake cut off or timed out
+  kCertificate,  // the server's certificate was not accepted
+  kOther,        // cancelled, refused by a policy, a scheme or content the engine cannot show
+};
+
 // Everything needed to create one window. Hooks receive the address text as
 // the web view reports it; parsing and policy belong to the rules.
 struct WindowSpec {
@@ -121,6 +129,12 @@ struct WindowSpec {
   std::function<void(std::string_view url, bool user_gesture)> hand_over;
   DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
+  // The top-level document's load of `url` failed: true when the rules show
+  // a page of their own instead (the engine then shows none), false for the
+  // engine's own behaviour. Optional.
+  std::function<bool(std::string_view url, LoadFailure why)> load_failed;
+  // A new top-level document committed, at `url`. Optional.
+  std::function<void(std::string_view url)> committed;
 };
 
 // One open window. A handle stays safe to use after its window has closed:
@@ -170,6 +184,10 @@ class Shell {
 
   // Queues a task on the UI thread; false when the event loop is gone.
   virtual bool post(std::function<void()> task) = 0;
+  // From the UI thread: runs `task` there once `delay` has passed (never
+  // inside this call); false when it cannot be scheduled. A task still
+  // waiting when the shell goes is dropped.
+  virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // From any thread: the current address of the window with this label,
   // asked of the UI thread while the caller waits. nullopt when there is no
   // such window or its address cannot be read.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/announce.h"
+#include "app/poll.h"
 #include "fake_shell.h"
 
 namespace quillora {
@@ -207,6 +208,37 @@ TEST_F(ApplicationTest, ConversationLinkInANewWindowOpensItsWindow) {
   ASSERT_TRUE(shell.fake("conv-21"));
   EXPECT_EQ(shell.fake("conv-21")->spec.init_script,
             "window.__qlrWin = \"conversation\";\n/*page script*/");
+}
+
+TEST_F(ApplicationTest, WakeOrNetworkBackPollsNowAndRetriesErrorPages) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin";
+  ASSERT_EQ(send("open_conversation", R"({"id":5})").resolved, "null");
+  auto conv = shell.fake("conv-5");
+  const std::string failed = "https://svc.example/admin/conversations/5";
+  ASSERT_TRUE(conv->spec.load_failed(failed, shell::LoadFailure::kNetwork));
+  shell.run_posted();
+  ASSERT_EQ(conv->navigations.size(), 1u);
+  conv->spec.committed(conv->navigations.back());
+
+  for (const auto event : {shell::SystemEvent::kWoke, shell::SystemEvent::kNetworkChanged}) {
+    main->scripts.clear();
+    conv->scripts.clear();
+    app->system_event(event);
+    shell.run_posted();
+    EXPECT_EQ(main->scripts, std::vector<std::string>{std::string(kPollCall)});
+    EXPECT_EQ(conv->scripts, std::vector<std::string>{"location.replace(\"" + failed + "\")"});
+  }
+}
+
+TEST_F(ApplicationTest, TheErrorPageSendsNoCommands) {
+  ASSERT_TRUE(app->setup().ok());
+  const std::string error_page =
+      "quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2Fadmin";
+  EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", error_page).rejected);
+  EXPECT_TRUE(send("open_conversation", R"({"id":3})", "main", error_page).rejected);
+  EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", "quillora://app/index.html").resolved);
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST(EmbeddedAssets, StartPageFilesAndFallbacks) {
 TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService) {
   const auto page = serve_asset("/");
   const auto script = serve_asset("/start.js");
+  const auto error_page_script = serve_asset("/offline.js");
   ASSERT_TRUE(page.content_security_policy);
   const std::string& policy = *page.content_security_policy;
 
@@ -128,7 +129,9 @@ TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService
                    0),
       0u)
       << policy;
-  EXPECT_EQ(match(policy, "script-src ([^;]*)"), "'self' " + sha256_source(script.body));
+  // Every start-page script file, in name order: the error page's, then the start script.
+  EXPECT_EQ(match(policy, "script-src ([^;]*)"),
+            "'self' " + sha256_source(error_page_script.body) + " " + sha256_source(script.body));
   EXPECT_EQ(match(policy, "connect-src ([^;]*)$"), build::kServiceOrigin);
 
   // The service origin is written into the start script before it is hashed.

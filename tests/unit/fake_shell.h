@@ -4,6 +4,7 @@
 // focus, positions, scale factors, addresses and failures.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,6 +70,11 @@ class FakeShell : public shell::Shell {
   // Windows ever created, in order (closed ones stay here with open == false).
   std::vector<std::shared_ptr<FakeWindow>> created;
   std::deque<std::function<void()>> posted;  // tasks waiting for run_posted()
+  struct Delayed {
+    std::chrono::milliseconds delay;
+    std::function<void()> task;
+  };
+  std::deque<Delayed> delayed;  // tasks of post_after, oldest first, waiting for run_delayed()
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
   std::vector<std::uint32_t> badges;  // launcher badge counts, in order
   std::vector<std::string> opened_externally;
@@ -105,6 +111,11 @@ class FakeShell : public shell::Shell {
     posted.push_back(std::move(task));
     return true;
   }
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    if (fail_post) return false;
+    delayed.push_back({delay, std::move(task)});
+    return true;
+  }
   std::optional<std::string> url_of(std::string_view label) override {
     ++url_queries;
     auto w = fake(label);
@@ -132,6 +143,16 @@ class FakeShell : public shell::Shell {
     for (auto& w : created)
       if (w->open && w->spec.label == label) return w;
     return nullptr;
+  }
+  // Runs the oldest delayed task as if its time had come, then the UI-thread
+  // tasks queued so far; its delay, or nullopt when none waits.
+  std::optional<std::chrono::milliseconds> run_delayed() {
+    if (delayed.empty()) return std::nullopt;
+    auto next = std::move(delayed.front());
+    delayed.pop_front();
+    next.task();
+    run_posted();
+    return next.delay;
   }
   // Runs the queued UI-thread tasks, including those they queue.
   void run_posted() {

@@ -6,6 +6,7 @@
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/notification_sender.h"
 #include "shell/gtk/spelling.h"
+#include "shell/gtk/system_events.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 
@@ -17,9 +18,14 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
       options_(options),
       notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)),
       downloads_(std::make_unique<DownloadWatch>(*this)),
-      spelling_(std::make_unique<Spelling>(context)) {}
+      spelling_(std::make_unique<Spelling>(context)),
+      system_events_(std::make_unique<SystemEvents>(*this)) {}
 
 GtkShell::~GtkShell() {
+  system_events_.reset();
+  // Tasks still waiting are dropped with what they hold.
+  for (const guint timer : timers_) g_source_remove(timer);
+  timers_.clear();
   spelling_.reset();
   downloads_.reset();  // it follows the context's signals
   g_object_unref(context_);
@@ -54,6 +60,32 @@ std::vector<std::shared_ptr<shell::Window>> GtkShell::windows() {
 }
 
 bool GtkShell::post(std::function<void()> task) { return post_to_ui(std::move(task)); }
+
+namespace {
+
+struct Timer {
+  std::vector<guint>* timers;
+  std::function<void()> task;
+  guint source = 0;
+};
+
+}  // namespace
+
+bool GtkShell::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (!on_ui_thread() || delay.count() < 0) return false;
+  auto* timer = new Timer{&timers_, std::move(task)};
+  timer->source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::min<std::int64_t>(delay.count(), G_MAXUINT)),
+      [](gpointer data) {
+        auto* t = static_cast<Timer*>(data);
+        std::erase(*t->timers, t->source);  // before the task, which may schedule again
+        t->task();
+        return G_SOURCE_REMOVE;
+      },
+      timer, [](gpointer data) { delete static_cast<Timer*>(data); });
+  timers_.push_back(timer->source);
+  return true;
+}
 
 std::optional<std::string> GtkShell::url_of(std::string_view label) {
   // Shared with the UI task, which may still run after a waiting caller gave up.

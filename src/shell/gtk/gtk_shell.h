@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class WebWindow;
 class NotificationSender;
 class DownloadWatch;
 class Spelling;
+class SystemEvents;
 
 class GtkShell final : public shell::Shell {
  public:
@@ -33,6 +35,7 @@ class GtkShell final : public shell::Shell {
   std::shared_ptr<shell::Window> find_window(std::string_view label) override;
   std::vector<std::shared_ptr<shell::Window>> windows() override;
   bool post(std::function<void()> task) override;
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   std::optional<std::string> url_of(std::string_view label) override;
   bool notify(std::string_view title, std::string_view body) override;
   bool set_badge(std::uint32_t count) override;
@@ -70,6 +73,8 @@ class GtkShell final : public shell::Shell {
   std::unique_ptr<NotificationSender> notifications_;
   std::unique_ptr<DownloadWatch> downloads_;
   std::unique_ptr<Spelling> spelling_;
+  std::unique_ptr<SystemEvents> system_events_;
+  std::vector<guint> timers_;  // sources of post_after still waiting
 };
 
 }  // namespace quillora::gtk

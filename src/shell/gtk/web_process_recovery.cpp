@@ -1,6 +1,8 @@
 #include "shell/gtk/web_process_recovery.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 
 namespace quillora::gtk {
 namespace {
@@ -10,6 +12,24 @@ using namespace std::chrono_literals;
 constexpr const char* kNoticeText =
     "La página dejó de funcionar varias veces seguidas. Quillora no volverá a cargarla sola.";
 constexpr const char* kReloadLabel = "Volver a cargar";
+
+// How long a page may go without answering before its web process is ended.
+guint unresponsive_limit_seconds() {
+#ifdef QUILLORA_TEST_HOOKS
+  // The tests wait seconds, not half a minute.
+  if (const char* limit = g_getenv("QUILLORA_TEST_UNRESPONSIVE_SECONDS")) {
+    const long value = std::strtol(limit, nullptr, 10);
+    if (value > 0 && value < 3600) return static_cast<guint>(value);
+  }
+#endif
+  return 30;
+}
+
+// When a window ended its hung web process last (monotonic microseconds). The
+// other windows that share that process learn of its end as one ended by
+// the program, and recover too.
+gint64 g_hung_process_ended_at = 0;
+constexpr gint64 kSameEndUs = 5 * G_USEC_PER_SEC;
 
 }  // namespace
 
@@ -36,9 +56,12 @@ WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
   g_signal_connect(reload_button_, "clicked", G_CALLBACK(on_reload_clicked), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
+                   this);
 }
 
 WebProcessRecovery::~WebProcessRecovery() {
+  stop_hang_timer();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(reload_button_, this);
   g_object_unref(reload_button_);
@@ -62,9 +85,14 @@ void WebProcessRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent ev
 
 void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer data) {
-  // Ended on purpose by the program itself: nothing to recover.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<WebProcessRecovery*>(data);
+  self->stop_hang_timer();
+  const bool hung = std::exchange(self->ended_as_hung_, false) ||
+                    (g_hung_process_ended_at != 0 &&
+                     g_get_monotonic_time() - g_hung_process_ended_at < kSameEndUs);
+  // Ended on purpose by the program itself, other than for a hung page:
+  // nothing to recover.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !hung) return;
   if (self->guard_.allow(RestartGuard::Clock::now())) {
     self->reload();
   } else {
@@ -77,6 +105,32 @@ void WebProcessRecovery::on_reload_clicked(GtkButton*, gpointer data) {
   self->guard_.reset();
   gtk_widget_hide(self->notice_);
   self->reload();
+}
+
+void WebProcessRecovery::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebProcessRecovery*>(data);
+  if (webkit_web_view_get_is_web_process_responsive(view)) {
+    self->stop_hang_timer();
+  } else if (self->hang_timer_ == 0) {
+    self->hang_timer_ = g_timeout_add_seconds(unresponsive_limit_seconds(), on_hung, self);
+  }
+}
+
+gboolean WebProcessRecovery::on_hung(gpointer data) {
+  auto* self = static_cast<WebProcessRecovery*>(data);
+  self->hang_timer_ = 0;
+  if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
+    // Ended like a crashed one, and recovered the same way, within the same guard.
+    self->ended_as_hung_ = true;
+    g_hung_process_ended_at = g_get_monotonic_time();
+    webkit_web_view_terminate_web_process(self->view_);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void WebProcessRecovery::stop_hang_timer() {
+  if (hang_timer_ != 0) g_source_remove(hang_timer_);
+  hang_timer_ = 0;
 }
 
 void WebProcessRecovery::reload() {

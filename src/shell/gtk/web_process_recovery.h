@@ -2,7 +2,9 @@
 // out-of-memory kill): WebKit only keeps showing the last picture of a dead
 // page. The window reloads the address it last committed (its first address
 // while nothing has committed yet), at most three times a minute; after that
-// it shows a notice with a reload button instead of looping.
+// it shows a notice with a reload button instead of looping. A page that
+// stops answering for 30 seconds (a script in an endless loop) is treated
+// the same way: its web process is ended and the page recovered.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -33,6 +35,9 @@ class WebProcessRecovery {
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                             gpointer self);
   static void on_reload_clicked(GtkButton* button, gpointer self);
+  static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer self);
+  static gboolean on_hung(gpointer self);
+  void stop_hang_timer();
   void reload();
 
   WebKitWebView* view_;
@@ -41,6 +46,8 @@ class WebProcessRecovery {
   GtkWidget* reload_button_ = nullptr;
   std::string last_committed_;
   RestartGuard guard_;
+  guint hang_timer_ = 0;  // runs while the page does not answer
+  bool ended_as_hung_ = false;
 };
 
 }  // namespace quillora::gtk

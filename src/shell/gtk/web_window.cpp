@@ -7,6 +7,7 @@
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/load_reports.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
@@ -92,6 +93,7 @@ void WebWindow::build(const std::string& content_url) {
   bridge_->arm(view_);
   if (spec_.user_zoom) zoom_ = std::make_unique<UserZoom>(view_);
   navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, spec_);
+  load_reports_ = std::make_unique<LoadReports>(view_, spec_);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
 
   window_ = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
@@ -131,6 +133,7 @@ WebWindow::~WebWindow() {
   keys_.reset();
   recovery_.reset();
   find_bar_.reset();
+  load_reports_.reset();
   navigation_.reset();
   zoom_.reset();
   bridge_.reset();

@@ -21,6 +21,7 @@ class GeometryKeeper;
 class FindBar;
 class WindowKeys;
 class WebProcessRecovery;
+class LoadReports;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -79,6 +80,7 @@ class WebWindow {
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<UserZoom> zoom_;  // none for a window without user zoom
   std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<LoadReports> load_reports_;
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<WindowKeys> keys_;

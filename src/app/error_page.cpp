@@ -1,0 +1,174 @@
+#include "app/error_page.h"
+
+#include <algorithm>
+
+#include "app/js_quote.h"
+
+namespace quillora {
+namespace {
+
+// Percent-encodes all but the unreserved characters, so that the address
+// survives as one query value.
+std::string encode_component(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+// Scheme, host and port: the local asset origin's scheme is not special, so
+// its URLs have no serializable origin to compare.
+bool same_origin(const url::Url& a, const url::Url& b) {
+  return a.has_host() && b.has_host() && a.scheme == b.scheme && a.host == b.host &&
+         a.port == b.port;
+}
+
+}  // namespace
+
+std::chrono::seconds retry_delay(unsigned retries) {
+  if (retries >= 4) return kLongestRetryDelay;  // 2 s doubled four times is past it
+  return std::min(kFirstRetryDelay * (1 << retries), kLongestRetryDelay);
+}
+
+bool shows_error_page(std::string_view url, shell::LoadFailure why,
+                      std::string_view service_origin) {
+  if (why != shell::LoadFailure::kNetwork && why != shell::LoadFailure::kCertificate) return false;
+  const auto page = url::parse(url);
+  const auto service = url::parse(service_origin);
+  return page && service && same_origin(*page, *service);
+}
+
+std::string error_page_address(std::string_view asset_origin, std::string_view failed_url) {
+  return std::string(asset_origin) + std::string(kErrorPagePath) + "?u=" +
+         encode_component(failed_url);
+}
+
+bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
+  return same_origin(page, asset_origin) && page.pathname() == kErrorPagePath;
+}
+
+std::optional<std::string> error_page_failed_address(std::string_view page_url,
+                                                     std::string_view asset_origin) {
+  const auto page = url::parse(page_url);
+  const auto asset = url::parse(asset_origin);
+  if (!page || !asset || !is_error_page(*page, *asset) || !page->query) return std::nullopt;
+  for (auto& [name, value] : url::parse_form_urlencoded(*page->query)) {
+    if (name == "u" && !value.empty()) return std::move(value);
+  }
+  return std::nullopt;
+}
+
+ErrorPages::ErrorPages(shell::Shell& shell, std::string service_origin, std::string asset_origin)
+    : shell_(shell),
+      service_origin_(std::move(service_origin)),
+      asset_origin_(std::move(asset_origin)) {}
+
+void ErrorPages::attach(shell::WindowSpec& spec) {
+  windows_.erase(spec.label);  // a window of a label closed before
+  auto self = shared_from_this();
+  spec.load_failed = [self, label = spec.label](std::string_view url, shell::LoadFailure why) {
+    return self->load_failed(label, url, why);
+  };
+  spec.committed = [self, label = spec.label](std::string_view url) {
+    self->committed(label, url);
+  };
+}
+
+bool ErrorPages::load_failed(const std::string& label, std::string_view url,
+                             shell::LoadFailure why) {
+  if (!shows_error_page(url, why, service_origin_)) return false;
+  Window& w = windows_[label];
+  if (w.retrying && w.failed_url == url) {
+    // A retry failed: the error page is still there, or on its way.
+    schedule(label, w);
+    return true;
+  }
+  start(w, std::string(url));
+  // Not from within the engine's report of the failure.
+  shell_.post([this, self = shared_from_this(), label,
+               address = error_page_address(asset_origin_, url)] {
+    if (auto window = shell_.find_window(label)) window->navigate(address);
+  });
+  schedule(label, w);
+  return true;
+}
+
+void ErrorPages::committed(const std::string& label, std::string_view url) {
+  Window& w = windows_[label];
+  const auto failed = error_page_failed_address(url, asset_origin_);
+  w.showing = failed.has_value();
+  if (!failed) {
+    // A page came: nothing is retried any more.
+    w.retrying = false;
+    w.retries = 0;
+    ++w.generation;
+    return;
+  }
+  if (w.retrying && w.failed_url == *failed) return;  // the page of the latest failure
+  // Back at an error page (history, a reloaded web process): it retries too,
+  // but only an address of the service.
+  if (!shows_error_page(*failed, shell::LoadFailure::kNetwork, service_origin_)) {
+    w.retrying = false;
+    ++w.generation;
+    return;
+  }
+  start(w, *failed);
+  schedule(label, w);
+}
+
+void ErrorPages::retry_now() {
+  for (auto& [label, w] : windows_) {
+    if (!w.retrying) continue;
+    w.retries = 0;
+    retry(label, w);
+    schedule(label, w);
+  }
+}
+
+void ErrorPages::start(Window& w, std::string failed_url) {
+  w.failed_url = std::move(failed_url);
+  w.retries = 0;
+  w.retrying = true;
+}
+
+void ErrorPages::schedule(const std::string& label, Window& w) {
+  const std::uint64_t generation = ++w.generation;
+  std::weak_ptr<ErrorPages> weak = shared_from_this();
+  shell_.post_after(retry_delay(w.retries), [weak, label, generation] {
+    if (auto self = weak.lock()) self->fire(label, generation);
+  });
+}
+
+void ErrorPages::fire(const std::string& label, std::uint64_t generation) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  Window& w = found->second;
+  if (w.generation != generation || !w.retrying) return;
+  if (!shell_.find_window(label)) {
+    windows_.erase(found);  // closed
+    return;
+  }
+  retry(label, w);
+  if (w.retries < 32) ++w.retries;
+  // Should the retry never report back, the next one still comes.
+  schedule(label, w);
+}
+
+void ErrorPages::retry(const std::string& label, Window& w) {
+  if (!w.showing) return;  // the error page is still on its way
+  auto window = shell_.find_window(label);
+  if (!window) return;
+  // In place of the error page: it leaves nothing in the window's history.
+  window->evaluate_script("location.replace(" + js_quote(w.failed_url) + ")");
+}
+
+}  // namespace quillora

@@ -1,0 +1,84 @@
+// The error page of a service page that cannot be reached, in Chromium:
+// served like the shell's asset server does (the origin written in, a style
+// nonce and the content security policy), against the test service.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT, openBrowserAndService, withOrigin } from './helpers.mjs';
+
+// A local origin, as the shell's asset origin is.
+const LOCAL = 'http://localhost:9';
+
+const { browser, service } = await openBrowserAndService();
+
+function asset(name, origin) {
+  return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
+}
+
+async function servedErrorPage(origin) {
+  const context = await browser.newContext({ ignoreHTTPSErrors: true });
+  const page = await context.newPage();
+  const nonce = String(Math.floor(Math.random() * 1e15));
+  const policy =
+    `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
+    `script-src 'self'; connect-src ${origin}`;
+  await context.route(LOCAL + '/**', (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const types = { '/offline.js': 'text/javascript', '/logo.svg': 'image/svg+xml' };
+    if (types[path]) return route.fulfill({ body: asset(path.slice(1), origin), contentType: types[path] });
+    return route.fulfill({
+      body: asset('offline.html', origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
+      contentType: 'text/html; charset=utf-8',
+      headers: { 'Content-Security-Policy': policy },
+    });
+  });
+  const violations = [];
+  page.on('console', (message) => {
+    if (/Content Security Policy/.test(message.text())) violations.push(message.text());
+  });
+  return { page, context, violations };
+}
+
+const shown = (page) =>
+  page.evaluate(() => ({
+    title: document.querySelector('h1').textContent,
+    line: document.querySelector('p').textContent,
+    button: document.getElementById('retry').textContent,
+    buttonShown: !document.getElementById('retry').hidden,
+    logo: document.querySelector('img.logo').naturalWidth > 0,
+  }));
+
+describe('error page', () => {
+  test('shows its Spanish texts and its button puts the failed page in its place', async () => {
+    const { page, context, violations } = await servedErrorPage(service.origin);
+    const failed = service.origin + '/admin/conversations?conversation=12';
+    await page.goto(LOCAL + '/index.html');  // the page before the failure
+    await page.goto(LOCAL + '/offline.html?u=' + encodeURIComponent(failed));
+    await page.waitForLoadState('load');
+    assert.deepEqual(await shown(page), {
+      title: 'No se puede conectar con el servicio',
+      line: 'Quillora lo vuelve a intentar sola; en cuanto el servicio responda, la página se abre de nuevo.',
+      button: 'Reintentar',
+      buttonShown: true,
+      logo: true,
+    });
+    await page.click('#retry');
+    await page.waitForURL(failed);
+    await page.goBack();
+    assert.equal(page.url(), LOCAL + '/index.html', 'the error page left no history entry');
+    assert.deepEqual(violations, []);
+    await context.close();
+  });
+
+  test('offers no retry of an address that is not the service', async () => {
+    const { page, context } = await servedErrorPage(service.origin);
+    for (const query of ['?u=' + encodeURIComponent('https://evil.example/admin'),
+      '?u=' + encodeURIComponent(service.origin), '']) {
+      await page.goto(LOCAL + '/offline.html' + query);
+      await page.waitForLoadState('load');
+      assert.equal((await shown(page)).buttonShown, false, query);
+    }
+    await context.close();
+  });
+});

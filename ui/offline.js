@@ -1,0 +1,26 @@
+// Error page: stands in for a page of the service that could not be reached.
+// The program retries by itself; the button retries now. Either way the page
+// of the service replaces this one, so it stays out of the window's history.
+'use strict';
+
+(() => {
+  // Written in when the application is built.
+  const SERVICE_ORIGIN = '__QUILLORA_SERVICE_ORIGIN__';
+
+  // Only a page of the service itself is retried.
+  function failedAddress() {
+    const address = new URLSearchParams(location.search).get('u');
+    return address && address.startsWith(SERVICE_ORIGIN + '/') ? address : null;
+  }
+
+  const retry = document.getElementById('retry');
+  const address = failedAddress();
+  if (!address) {
+    retry.hidden = true;
+    return;
+  }
+  retry.addEventListener('click', () => {
+    retry.disabled = true;
+    location.replace(address);
+  });
+})();
