@@ -3,14 +3,12 @@
 // own window beside the main one, and how its title follows its page.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/clock.h"
 #include "app/downloads.h"
 #include "app/settings.h"
 #include "shell/shell.h"
@@ -31,8 +29,6 @@ struct WindowContext {
   UrlPolicy url_policy;
   // Names promised to running downloads, shared by every download of the process.
   std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
-  // The clock of the windows' hand-over gates.
-  MonotonicClock now = std::chrono::steady_clock::now;
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 
@@ -52,6 +48,10 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
                                                              shell::Content content,
                                                              std::string title, int width,
                                                              int height);
+
+// The hooks of a new pop-up: the same navigation, new-window, hand-over and
+// permission rules as every window's, with its own top-level document.
+shell::WindowSpec popup_hooks(const WindowContextPtr& context);
 
 // Opens conversation `id` in its own window, or brings that window to the
 // front; id 0 shows the conversation list in the main window. nullopt on

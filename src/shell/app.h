@@ -1,7 +1,7 @@
 // How a back end runs the application: the identity it is keyed on, the
 // local asset origin it serves, and the handlers through which the rules
 // receive setup, second starts, window events, page commands and pop-ups'
-// downloads.
+// hooks and downloads.
 #pragma once
 
 #include <functional>
@@ -38,6 +38,10 @@ class AppDelegate {
   // program never addresses): where its file goes. Asked once per download,
   // so that both of the hook's calls are about that download alone.
   virtual DownloadHook popup_download() = 0;
+  // The hooks of one new pop-up: its navigation, new-window, hand-over,
+  // document and permission hooks (nothing else of the spec is read). Asked
+  // once per pop-up, so that what they keep is that pop-up's alone.
+  virtual WindowSpec popup_hooks() = 0;
 };
 
 struct RunOptions {

@@ -96,6 +96,20 @@ enum class NavigationAnswer {
   kOutside,
 };
 
+// What a page may ask of its window beyond showing itself.
+enum class PagePermission {
+  kFullscreen,
+  kPointerLock,
+  kNotifications,
+  kGeolocation,
+  kCameraOrMicrophone,
+  kDeviceInfo,
+  kClipboardRead,
+  kStorageAccess,  // a frame's cookies and storage in another site's page
+  kMediaKeys,      // protected media
+  kOther,
+};
+
 // Everything needed to create one window. Hooks receive the address text as
 // the web view reports it; parsing and policy belong to the rules.
 struct WindowSpec {
@@ -119,6 +133,11 @@ struct WindowSpec {
   std::function<bool(std::string_view url, bool user_gesture)> new_window;
   // A navigation answered kOutside, once it is known to be the top-level document's.
   std::function<void(std::string_view url, bool user_gesture)> hand_over;
+  // A new document of the top-level frame committed, with the address it
+  // committed with: from here on it is the page that asks.
+  std::function<void(std::string_view url)> document_committed;
+  // Grant (true) or refuse what the page asks; unset refuses everything.
+  std::function<bool(PagePermission)> permission;
   DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
 };
