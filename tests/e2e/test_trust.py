@@ -159,7 +159,7 @@ class TestHandOvers(E2ETest):
         stays(lambda: self.desktop.handed_urls() == [url for _, url in cases], 1.5,
               "each link handed over once")
 
-    def test_a_script_of_the_page_itself_reaches_the_system_at_most_once_in_a_while(self):
+    def test_a_script_of_the_page_itself_reaches_the_system_at_most_once(self):
         redirects = ORIGIN + "/admin/test-hand-over-redirects"
         self.app.control.navigate("main", redirects)
         self.assertEqual(self.wait_handed_urls(1), ["https://wa.me/5491100000001"])

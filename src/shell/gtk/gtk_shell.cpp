@@ -21,6 +21,7 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
       spelling_(std::make_unique<Spelling>(context)) {}
 
 GtkShell::~GtkShell() {
+  popups_.clear();  // each drops its features' signal handlers and its hooks
   spelling_.reset();
   downloads_.reset();  // it follows the context's signals
   g_object_unref(context_);
