@@ -42,9 +42,7 @@ void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
       // A failure here has no page to answer; the window simply does not open.
       [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); },
       document);
-  spec.document_committed = [document](std::string_view address) {
-    document->committed(address);
-  };
+  spec.document_committed = [document](std::string_view address) { document->committed(address); };
   spec.permission = [document](shell::PagePermission asked) {
     return grant_permission(asked, document->is_service());
   };

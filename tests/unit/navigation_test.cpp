@@ -127,7 +127,8 @@ TEST(TopDocument, UnaskedHandOversOnlyOncePerServiceDocumentWhileGesturesAlwaysP
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const auto& step = c.steps[i];
       if (step.commit) document.committed(*step.commit);
-      EXPECT_EQ(document.pass_hand_over(step.user_gesture), step.passes) << c.what << ", step " << i;
+      EXPECT_EQ(document.pass_hand_over(step.user_gesture), step.passes)
+          << c.what << ", step " << i;
     }
   }
 }

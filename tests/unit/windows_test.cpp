@@ -79,8 +79,8 @@ TEST_F(WindowsTest, HooksFollowTheDocumentCommittedLastInTheirOwnView) {
   auto main = open_main();
   ASSERT_TRUE(main);
   shell::WindowSpec popup = popup_hooks(context);
-  ASSERT_TRUE(popup.navigation && popup.new_window && popup.hand_over &&
-              popup.document_committed && popup.permission);
+  ASSERT_TRUE(popup.navigation && popup.new_window && popup.hand_over && popup.document_committed &&
+              popup.permission);
   for (shell::WindowSpec* spec : {&main->spec, &popup}) {
     EXPECT_FALSE(spec->permission(shell::PagePermission::kFullscreen));  // nothing committed
     spec->document_committed("https://svc.example/admin");

@@ -14,8 +14,7 @@ shell::PagePermission kind_of(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return PagePermission::kPointerLock;
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PagePermission::kNotifications;
   if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PagePermission::kGeolocation;
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
-    return PagePermission::kCameraOrMicrophone;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return PagePermission::kCameraOrMicrophone;
   if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return PagePermission::kDeviceInfo;
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return PagePermission::kClipboardRead;
   if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request))
@@ -58,7 +57,8 @@ gboolean PagePermissions::on_permission_request(WebKitWebView*, WebKitPermission
 gboolean PagePermissions::on_enter_fullscreen(WebKitWebView* view, gpointer self) {
   if (static_cast<PagePermissions*>(self)->grants(shell::PagePermission::kFullscreen))
     return FALSE;  // WebKit's own: the window takes the whole screen
-  webkit_web_view_evaluate_javascript(view, "document.fullscreenElement && document.exitFullscreen(), 0",
+  webkit_web_view_evaluate_javascript(view,
+                                      "document.fullscreenElement && document.exitFullscreen(), 0",
                                       -1, kPermissionsWorld, nullptr, nullptr, nullptr, nullptr);
   return TRUE;
 }
