@@ -77,6 +77,8 @@ class Application final : public shell::AppDelegate {
     return make_popup_download_hook(shell_, windows_->download_reservations);
   }
 
+  shell::WindowSpec popup_hooks() override { return quillora::popup_hooks(windows_); }
+
  private:
   shell::Shell& shell_;
   shell::Expected<Permissions> permissions_;

@@ -1,7 +1,7 @@
 // The application assembled over a window shell: the setup step, the
 // second-instance handler, the main-window focus handler, the command
-// handler and the download hook of pop-ups, each delegating to the rule that
-// owns it.
+// handler and the hooks and download hook of pop-ups, each delegating to the
+// rule that owns it.
 #pragma once
 
 #include <functional>

@@ -78,7 +78,10 @@ void ErrorPages::attach(shell::WindowSpec& spec) {
   spec.load_failed = [self, label = spec.label](std::string_view url, shell::LoadFailure why) {
     return self->load_failed(label, url, why);
   };
-  spec.committed = [self, label = spec.label](std::string_view url) {
+  // After what the window's other hooks do with a new document.
+  spec.document_committed = [self, label = spec.label,
+                             earlier = std::move(spec.document_committed)](std::string_view url) {
+    if (earlier) earlier(url);
     self->committed(label, url);
   };
 }

@@ -10,14 +10,6 @@ bool is_about_blank(const url::Url& u) { return u.href() == "about:blank"; }
 
 }  // namespace
 
-bool HandOverGate::pass(bool user_gesture) {
-  if (user_gesture) return true;
-  const auto now = now_();
-  if (last_unasked_ && now - *last_unasked_ < kUnaskedHandOverPause) return false;
-  last_unasked_ = now;
-  return true;
-}
-
 bool may_hand_over(const url::Url& u) {
   static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "mailto",
                                                                "tel",  "sms",   "whatsapp"};
@@ -38,22 +30,22 @@ std::function<shell::NavigationAnswer(std::string_view)> make_navigation_hook(Ur
 }
 
 std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, UrlPolicy policy,
-                                                           std::shared_ptr<HandOverGate> gate) {
+                                                           std::shared_ptr<TopDocument> document) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
-  return [&shell, shared, gate](std::string_view address, bool user_gesture) {
+  return [&shell, shared, document](std::string_view address, bool user_gesture) {
     const auto u = url::parse(address);
     if (!u || !opens_outside(*shared, *u) || !may_hand_over(*u)) return;
-    if (!gate->pass(user_gesture)) return;
+    if (!document->pass_hand_over(user_gesture)) return;
     shell.open_external(u->href());  // a failure to hand it over is dropped
   };
 }
 
 std::function<bool(std::string_view, bool)> make_new_window_hook(
     shell::Shell& shell, UrlPolicy policy, OpenConversationFn open_conversation,
-    std::shared_ptr<HandOverGate> gate) {
+    std::shared_ptr<TopDocument> document) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
-  return [&shell, shared, open = std::move(open_conversation), gate](std::string_view address,
-                                                                      bool user_gesture) {
+  return [&shell, shared, open = std::move(open_conversation), document](std::string_view address,
+                                                                          bool user_gesture) {
     const auto u = url::parse(address);
     if (!u) return false;
     if (const auto id = conversation_id_from_url(*u, shared->service_host)) {
@@ -65,7 +57,7 @@ std::function<bool(std::string_view, bool)> make_new_window_hook(
       for (const auto& domain : shared->popup_domains)
         if (host_matches(*u, domain)) return true;
     }
-    if ((may_hand_over(*u) || is_about_blank(*u)) && gate->pass(user_gesture))
+    if ((may_hand_over(*u) || is_about_blank(*u)) && document->pass_hand_over(user_gesture))
       shell.open_external(u->href());
     return false;
   };

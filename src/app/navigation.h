@@ -3,37 +3,19 @@
 // windows and which may open as pop-ups.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "app/clock.h"
+#include "app/top_document.h"
 #include "app/url_rules.h"
 #include "shell/shell.h"
 
 namespace quillora {
 
 using OpenConversationFn = std::function<void(std::uint64_t id)>;
-
-// Hand-overs to the system that no click or key of the user started are
-// allowed at most once per this pause in one window, so that a page cannot
-// fire the system's handlers in a loop.
-inline constexpr std::chrono::seconds kUnaskedHandOverPause{3};
-
-// The hand-overs of one window. UI thread only.
-class HandOverGate {
- public:
-  explicit HandOverGate(MonotonicClock now) : now_(std::move(now)) {}
-  // True when a hand-over may go now; a pass without a gesture is counted.
-  bool pass(bool user_gesture);
-
- private:
-  MonotonicClock now_;
-  std::optional<std::chrono::steady_clock::time_point> last_unasked_;
-};
 
 // Schemes whose addresses may ever reach the system's handlers: web
 // addresses and the messaging schemes. Everything else (files, shares,
@@ -47,19 +29,21 @@ bool may_hand_over(const url::Url& u);
 // scheme that may not be handed over, is cancelled.
 std::function<shell::NavigationAnswer(std::string_view)> make_navigation_hook(UrlPolicy policy);
 
-// The hand-over of a navigation answered outside: checked again, passed
-// through the window's gate, then given to the system.
+// The hand-over of a navigation answered outside: checked again, let through
+// by the view's top-level document (see TopDocument::pass_hand_over), then
+// given to the system.
 std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, UrlPolicy policy,
-                                                           std::shared_ptr<HandOverGate> gate);
+                                                           std::shared_ptr<TopDocument> document);
 
 // Allow (true) or deny. A conversation address posts `open_conversation` (id,
 // no title) to the UI thread and is denied at once; a hosted address of a
 // pop-up domain is allowed; an address that may be handed over (or
-// about:blank) goes to the system through the window's gate and is denied;
+// about:blank) goes to the system, if the view's top-level document lets it
+// through, and is denied;
 // everything else, and an address that does not parse, is denied and
 // nothing opens.
 std::function<bool(std::string_view, bool)> make_new_window_hook(
     shell::Shell& shell, UrlPolicy policy, OpenConversationFn open_conversation,
-    std::shared_ptr<HandOverGate> gate);
+    std::shared_ptr<TopDocument> document);
 
 }  // namespace quillora

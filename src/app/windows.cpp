@@ -7,6 +7,8 @@
 #include "app/downloads.h"
 #include "app/js_quote.h"
 #include "app/navigation.h"
+#include "app/page_permissions.h"
+#include "app/top_document.h"
 #include "app/unicode_text.h"
 
 namespace quillora {
@@ -27,7 +29,32 @@ std::int32_t clamp_to_int32(double value) {
   return static_cast<std::int32_t>(value);  // drops the fraction, toward zero
 }
 
+// The hooks every view carries, shell windows and pop-ups alike, sharing
+// what they know of the view's top-level document: both ways out to the
+// system and the permissions follow the document committed last.
+void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
+  auto document = std::make_shared<TopDocument>(context->settings.service_origin);
+  spec.navigation = make_navigation_hook(context->url_policy);
+  spec.hand_over = make_hand_over(context->shell, context->url_policy, document);
+  // The hook runs later, from the window; it keeps the context alive.
+  spec.new_window = make_new_window_hook(
+      context->shell, context->url_policy,
+      // A failure here has no page to answer; the window simply does not open.
+      [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); },
+      document);
+  spec.document_committed = [document](std::string_view address) { document->committed(address); };
+  spec.permission = [document](shell::PagePermission asked) {
+    return grant_permission(asked, document->is_service());
+  };
+}
+
 }  // namespace
+
+shell::WindowSpec popup_hooks(const WindowContextPtr& context) {
+  shell::WindowSpec spec;
+  set_page_hooks(context, spec);
+  return spec;
+}
 
 std::string_view window_kind(std::string_view label) {
   return label == kMainLabel ? "main" : "conversation";
@@ -60,15 +87,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.background = kBackground;
   spec.user_zoom = true;
   spec.share_web_process = true;
-  spec.navigation = make_navigation_hook(context->url_policy);
-  // One gate for both ways out of this window.
-  auto gate = std::make_shared<HandOverGate>(context->now);
-  spec.hand_over = make_hand_over(context->shell, context->url_policy, gate);
-  // The hook runs later, from the window; it keeps the context alive.
-  spec.new_window = make_new_window_hook(
-      context->shell, context->url_policy,
-      // A failure here has no page to answer; the window simply does not open.
-      [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); }, gate);
+  set_page_hooks(context, spec);
   context->error_pages->attach(spec);
   if (is_main) {
     spec.center = true;

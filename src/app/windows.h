@@ -3,14 +3,12 @@
 // own window beside the main one, and how its title follows its page.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/clock.h"
 #include "app/downloads.h"
 #include "app/error_page.h"
 #include "app/settings.h"
@@ -32,8 +30,6 @@ struct WindowContext {
   UrlPolicy url_policy;
   // Names promised to running downloads, shared by every download of the process.
   std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
-  // The clock of the windows' hand-over gates.
-  MonotonicClock now = std::chrono::steady_clock::now;
   // The error page of every window, for a page of the service that cannot be reached.
   std::shared_ptr<ErrorPages> error_pages =
       std::make_shared<ErrorPages>(shell, settings.service_origin, settings.asset_origin);
@@ -56,6 +52,10 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
                                                              shell::Content content,
                                                              std::string title, int width,
                                                              int height);
+
+// The hooks of a new pop-up: the same navigation, new-window, hand-over and
+// permission rules as every window's, with its own top-level document.
+shell::WindowSpec popup_hooks(const WindowContextPtr& context);
 
 // Opens conversation `id` in its own window, or brings that window to the
 // front; id 0 shows the conversation list in the main window. nullopt on

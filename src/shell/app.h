@@ -1,7 +1,7 @@
 // How a back end runs the application: the identity it is keyed on, the
 // local asset origin it serves, and the handlers through which the rules
 // receive setup, second starts, window events, page commands and pop-ups'
-// downloads.
+// hooks and downloads.
 #pragma once
 
 #include <functional>
@@ -46,6 +46,10 @@ class AppDelegate {
   virtual DownloadHook popup_download() = 0;
   // The system reported `event` (UI thread).
   virtual void system_event(SystemEvent event) { (void)event; }
+  // The hooks of one new pop-up: its navigation, new-window, hand-over,
+  // document and permission hooks (nothing else of the spec is read). Asked
+  // once per pop-up, so that what they keep is that pop-up's alone.
+  virtual WindowSpec popup_hooks() = 0;
 };
 
 struct RunOptions {

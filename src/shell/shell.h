@@ -104,6 +104,20 @@ enum class LoadFailure {
   kOther,        // cancelled, refused by a policy, a scheme or content the engine cannot show
 };
 
+// What a page may ask of its window beyond showing itself.
+enum class PagePermission {
+  kFullscreen,
+  kPointerLock,
+  kNotifications,
+  kGeolocation,
+  kCameraOrMicrophone,
+  kDeviceInfo,
+  kClipboardRead,
+  kStorageAccess,  // a frame's cookies and storage in another site's page
+  kMediaKeys,      // protected media
+  kOther,
+};
+
 // Everything needed to create one window. Hooks receive the address text as
 // the web view reports it; parsing and policy belong to the rules.
 struct WindowSpec {
@@ -127,14 +141,17 @@ struct WindowSpec {
   std::function<bool(std::string_view url, bool user_gesture)> new_window;
   // A navigation answered kOutside, once it is known to be the top-level document's.
   std::function<void(std::string_view url, bool user_gesture)> hand_over;
+  // A new document of the top-level frame committed, with the address it
+  // committed with: from here on it is the page that asks.
+  std::function<void(std::string_view url)> document_committed;
+  // Grant (true) or refuse what the page asks; unset refuses everything.
+  std::function<bool(PagePermission)> permission;
   DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
   // The top-level document's load of `url` failed: true when the rules show
   // a page of their own instead (the engine then shows none), false for the
   // engine's own behaviour. Optional.
   std::function<bool(std::string_view url, LoadFailure why)> load_failed;
-  // A new top-level document committed, at `url`. Optional.
-  std::function<void(std::string_view url)> committed;
 };
 
 // One open window. A handle stays safe to use after its window has closed:

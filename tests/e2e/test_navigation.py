@@ -158,6 +158,31 @@ class TestNewWindowRequests(NavigationTest):
         self.assertEqual(self.desktop.handed_urls(), [])
 
 
+POPUP = ORIGIN + "/admin/popup"
+POPUP_READY = "document.readyState === 'complete' && location.href === %r" % POPUP
+
+
+class TestPopups(NavigationTest):
+    """A pop-up the service opens follows the same navigation policy as
+    every window."""
+
+    def test_a_service_popup_hands_whatsapp_to_the_system_and_dangerous_schemes_nowhere(self):
+        self.app.click("main", "#open-popup")
+        self.app.wait_eval_popup(0, POPUP_READY, what="the pop-up's page")
+        self.app.control.eval_popup(0, "window.__e2eMark = 'popup'; 1")
+        for selector in ("#smb", "#search"):
+            with self.subTest(link=selector):
+                self.app.click_popup(0, selector)
+                stays(lambda: self.desktop.handed_urls() == [], 1.5,
+                      f"nothing handed to the system (got {self.desktop.handed_urls()})")
+        self.app.click_popup(0, "#wa")
+        self.assertEqual(self.wait_handed_urls(1), ["https://wa.me/5491100000003"])
+        stays(lambda: self.desktop.handed_urls() == ["https://wa.me/5491100000003"], 1.5, "one hand-over")
+        self.assertTrue(self.app.control.eval_popup(0, POPUP_READY + " && window.__e2eMark === 'popup'"),
+                        "the pop-up left its page")
+        self.assertEqual(self.app.labels(), ["main"])
+
+
 class TestPollClock(E2ETest):
     COUNTER = ("(() => { window.__e2ePolls = 0; window.__quilloraPoll = () => { window.__e2ePolls++; };"
                " return true; })()")

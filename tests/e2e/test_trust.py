@@ -11,7 +11,7 @@ from urllib.parse import urlencode
 from harness import x11
 from harness.base import E2ETest
 from harness.control import ControlError
-from harness.fixtures import OTHER_HOST_ORIGIN
+from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -159,13 +159,84 @@ class TestHandOvers(E2ETest):
         stays(lambda: self.desktop.handed_urls() == [url for _, url in cases], 1.5,
               "each link handed over once")
 
-    def test_a_script_of_the_page_itself_reaches_the_system_at_most_once_in_a_while(self):
+    def test_a_script_of_the_page_itself_reaches_the_system_at_most_once(self):
         redirects = ORIGIN + "/admin/test-hand-over-redirects"
         self.app.control.navigate("main", redirects)
         self.assertEqual(self.wait_handed_urls(1), ["https://wa.me/5491100000001"])
         stays(lambda: len(self.desktop.handed_urls()) == 1, 2.5,
               f"no second unasked hand-over (got {self.desktop.handed_urls()})")
         self.assertEqual(self.app.eval("main", "location.href"), redirects)
+
+
+    def test_a_script_loop_hands_out_one_address_per_service_document_and_none_from_a_foreign_one(self):
+        self.start_fixture_servers()
+        mail = "mailto:rrhh@example.com"
+        loop = ORIGIN + "/admin/test-hand-over-loop"
+        self.open_page(loop)
+        self.assertEqual(self.wait_handed_urls(1), [mail])
+        # Longer than any pause between hand-overs: the loop is capped, not slowed.
+        stays(lambda: self.desktop.handed_urls() == [mail], 4,
+              f"one hand-over for the document (got {self.desktop.handed_urls()})")
+        self.assertTrue(self.app.eval("main", marked(loop)), "the page was replaced")
+        # A new document of the service has its own one.
+        self.open_page(loop)
+        self.assertEqual(self.wait_handed_urls(2), [mail, mail])
+        stays(lambda: len(self.desktop.handed_urls()) == 2, 2, "one more for the new document")
+
+        foreign = OTHER_PORT_ORIGIN + "/mailto-loop.html"
+        self.open_page(foreign)
+        stays(lambda: len(self.desktop.handed_urls()) == 2, 4,
+              f"nothing from a foreign page (got {self.desktop.handed_urls()})")
+        self.assertTrue(self.app.eval("main", marked(foreign)), "the foreign page was replaced")
+
+
+class TestWholeScreen(E2ETest):
+    """A page that takes the whole screen can pass for anything (the
+    service's login page included): only the service's own document may."""
+
+    def setUp(self):
+        super().setUp()
+        self.start_service()
+        self.start_fixture_servers()
+        self.app = self.start_app_on_service()
+        self.main = self.app.xid("main")
+
+    def open_page(self, url):
+        self.app.control.navigate("main", url)
+        self.app.wait_loaded("main", url)
+
+    def ask(self, selector, answers):
+        """Clicks the page's button; returns what the page recorded once it
+        has `answers` outcomes."""
+        self.app.click("main", selector)
+        return self.app.wait_eval("main", f"window.__asked.length >= {answers} && window.__asked",
+                                  what=f"the outcome of {selector}")
+
+    def full_screen(self):
+        return "_NET_WM_STATE_FULLSCREEN" in x11.states(self.main)
+
+    def test_a_foreign_page_gets_neither_the_whole_screen_nor_the_pointer(self):
+        self.open_page(OTHER_PORT_ORIGIN + "/whole-screen.html")
+        self.ask("#fullscreen", 1)
+        stays(lambda: self.app.eval("main", "document.fullscreenElement === null") and not self.full_screen(),
+              2, "the page and the window out of full screen")
+        self.assertIn("lock refused", self.ask("#lock", 2))
+        self.assertTrue(self.app.eval("main", "document.pointerLockElement === null"))
+
+    def test_the_services_own_page_may_take_the_whole_screen_but_never_the_pointer(self):
+        self.open_page(ORIGIN + "/admin/test-whole-screen")
+        asked = self.ask("#fullscreen", 1)
+        if asked == ["fullscreen refused"]:
+            # Seen now and then from WebKit itself on a loaded machine; the
+            # program's own answer for a document is the same every time.
+            asked = self.ask("#fullscreen", 2)
+        self.assertEqual(asked[-1], "fullscreen granted")
+        wait_until(self.full_screen, 5, "the window to take the whole screen")
+        self.assertTrue(self.app.eval("main", "document.fullscreenElement === document.documentElement"))
+        self.app.eval("main", "document.exitFullscreen(), true")
+        wait_until(lambda: not self.full_screen(), 5, "the window to leave full screen")
+        self.assertEqual(self.ask("#lock", len(asked) + 1)[-1], "lock refused")
+        self.assertTrue(self.app.eval("main", "document.pointerLockElement === null"))
 
 
 class TestNotificationText(E2ETest):

@@ -12,6 +12,8 @@ from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
 POLL_PATH = "/admin/conversations?filter=todas"
+LINKS = ORIGIN + "/admin/test-links"
+POPUP_READY = "document.readyState === 'complete' && location.pathname === '/admin/popup'"
 NOTICE = "La página dejó de funcionar varias veces seguidas. Quillora no volverá a cargarla sola."
 
 
@@ -72,3 +74,19 @@ class TestWebProcessRecovery(WebProcessTest):
         self.kill_web_process(app)
         app.wait_loaded("main", ORIGIN + "/admin", timeout=10)
         self.assertIsNone(self.notice(app))
+
+    def test_a_popup_whose_web_process_dies_comes_back(self):
+        self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        app.click("main", "#open-popup")
+        app.wait_eval_popup(0, POPUP_READY, what="the pop-up's page")
+        app.control.eval_popup(0, "window.__e2eMark = 'before'; 1")
+
+        killed = self.kill_web_process(app)
+        app.wait_eval_popup(0, POPUP_READY + " && window.__e2eMark === undefined", timeout=15,
+                            what="the pop-up's page to come back")
+        self.assertTrue(self.web_processes(app) - killed, "no new web process")
+        self.assertEqual(len(app.popups()), 1)
+        self.assertNotIn("notice", app.popups()[0])

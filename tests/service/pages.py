@@ -299,6 +299,39 @@ setTimeout(() => { location.href = 'mailto:rrhh@example.com'; }, 1500);
 """
 
 
+# Sends its own location to the mail program again and again, with no click.
+HAND_OVER_LOOP_SCRIPT = """
+setInterval(() => { location.href = 'mailto:rrhh@example.com'; }, 400);
+"""
+
+# Asks, on a real click, for the whole screen and for the pointer, and
+# records what came of each.
+WHOLE_SCREEN_SCRIPT = """
+window.__asked = [];
+document.getElementById('fullscreen').addEventListener('click', () => {
+  document.documentElement.requestFullscreen().then(
+      () => window.__asked.push('fullscreen granted'), () => window.__asked.push('fullscreen refused'));
+});
+document.getElementById('lock').addEventListener('click', (event) => {
+  document.addEventListener('pointerlockerror', () => window.__asked.push('lock refused'), {once: true});
+  document.addEventListener('pointerlockchange', () => window.__asked.push('lock changed'), {once: true});
+  try { const p = event.target.requestPointerLock(); if (p && p.catch) p.catch(() => {}); }
+  catch (e) { window.__asked.push('lock refused'); }
+});
+"""
+
+
+def hand_over_loop_page():
+    return layout("Correo en bucle", "<h1>Correo en bucle</h1>", script=HAND_OVER_LOOP_SCRIPT)
+
+
+def whole_screen_page():
+    return layout("Pantalla completa", "<h1>Pantalla completa</h1>"
+                  '<button id="fullscreen" type="button" style="width:400px;height:120px">Pantalla completa</button>'
+                  '<div id="lock" style="width:400px;height:120px;background:#fb5d52">Capturar el puntero</div>',
+                  script=WHOLE_SCREEN_SCRIPT)
+
+
 def hand_over_frames_page():
     return layout("Marcos hacia fuera", "<h1>Marcos hacia fuera</h1>", script=HAND_OVER_FRAMES_SCRIPT)
 
@@ -322,7 +355,10 @@ def frame_page():
 
 
 def popup_page():
-    return layout("Ventana emergente", "<h1>Ventana emergente</h1>", nav=False)
+    return layout("Ventana emergente", "<h1>Ventana emergente</h1><ul>"
+                  '<li><a id="wa" href="https://wa.me/5491100000003">WhatsApp</a></li>'
+                  '<li><a id="smb" href="smb://host/share">Carpeta compartida</a></li>'
+                  '<li><a id="search" href="search-ms:query=cv">Buscar</a></li></ul>', nav=False)
 
 
 def not_found_page():

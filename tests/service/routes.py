@@ -164,6 +164,8 @@ def _admin(service, req):
         "/admin/poll-probe": pages.poll_probe_page,
         "/admin/test-hand-over-frames": pages.hand_over_frames_page,
         "/admin/test-hand-over-redirects": pages.hand_over_redirects_page,
+        "/admin/test-hand-over-loop": pages.hand_over_loop_page,
+        "/admin/test-whole-screen": pages.whole_screen_page,
         "/admin/frame-host": lambda: pages.frame_host_page(service.port),
         "/admin/frame": pages.frame_page,
         "/admin/popup": pages.popup_page,

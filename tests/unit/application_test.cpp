@@ -220,7 +220,7 @@ TEST_F(ApplicationTest, WakeOrNetworkBackPollsNowAndRetriesErrorPages) {
   ASSERT_TRUE(conv->spec.load_failed(failed, shell::LoadFailure::kNetwork));
   shell.run_posted();
   ASSERT_EQ(conv->navigations.size(), 1u);
-  conv->spec.committed(conv->navigations.back());
+  conv->spec.document_committed(conv->navigations.back());
 
   for (const auto event : {shell::SystemEvent::kWoke, shell::SystemEvent::kNetworkChanged}) {
     main->scripts.clear();

@@ -101,7 +101,7 @@ struct ErrorPagesTest : ::testing::Test {
     const auto navigations = w.navigations.size();
     const bool shown = w.spec.load_failed(url, why);
     shell.run_posted();
-    if (w.navigations.size() > navigations) w.spec.committed(w.navigations.back());
+    if (w.navigations.size() > navigations) w.spec.document_committed(w.navigations.back());
     return shown;
   }
 };
@@ -126,7 +126,7 @@ TEST_F(ErrorPagesTest, RetriesWithGrowingDelaysUntilThePageComesBack) {
   EXPECT_EQ(w->scripts, std::vector<std::string>(6, retry_script(kFailed)));
 
   // The page commits: no retry any more, and a later failure starts at 2 s again.
-  w->spec.committed(kFailed);
+  w->spec.document_committed(kFailed);
   pass_delays();
   EXPECT_TRUE(shell.delayed.empty());
   EXPECT_EQ(w->scripts.size(), 6u);
@@ -149,21 +149,21 @@ TEST_F(ErrorPagesTest, OtherFailuresKeepTheEnginesBehaviour) {
 TEST_F(ErrorPagesTest, ALeftErrorPageStopsRetrying) {
   auto w = open("main");
   ASSERT_TRUE(fail(*w, kFailed));
-  w->spec.committed("https://www.paypal.com/");  // the user went elsewhere
+  w->spec.document_committed("https://www.paypal.com/");  // the user went elsewhere
   pass_delays();
   EXPECT_TRUE(w->scripts.empty());
   EXPECT_TRUE(shell.delayed.empty());
 
   // Back at the error page (history, a reloaded web process): it retries its address.
-  w->spec.committed(error_page_address(kAssets, kFailed));
+  w->spec.document_committed(error_page_address(kAssets, kFailed));
   EXPECT_EQ(pass_delays(), std::vector<std::chrono::milliseconds>{2s});
   EXPECT_EQ(w->scripts, std::vector<std::string>{retry_script(kFailed)});
 }
 
 TEST_F(ErrorPagesTest, AnErrorPageNamingAnotherSiteRetriesNothing) {
   auto w = open("main");
-  w->spec.committed(error_page_address(kAssets, "https://evil.example/admin"));
-  w->spec.committed("quillora://app/offline.html");
+  w->spec.document_committed(error_page_address(kAssets, "https://evil.example/admin"));
+  w->spec.document_committed("quillora://app/offline.html");
   EXPECT_TRUE(shell.delayed.empty());
   pages->retry_now();
   EXPECT_TRUE(w->scripts.empty());
@@ -176,7 +176,7 @@ TEST_F(ErrorPagesTest, NetworkBackOrWakeRetriesEveryErrorPageAtOnceAndStartsOver
   ASSERT_TRUE(fail(*main, kFailed));
   const std::string conv_page = "https://svc.example:8443/admin/conversations/7";
   ASSERT_TRUE(fail(*conv, conv_page));
-  other->spec.committed("https://svc.example:8443/admin/conversations/8");
+  other->spec.document_committed("https://svc.example:8443/admin/conversations/8");
   for (int i = 0; i < 3; ++i) {  // the delays have grown
     pass_delays();
     fail(*main, kFailed);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,18 +17,13 @@ using testing::FakeShell;
 
 constexpr const char* kServiceHost = "app.example.com";
 
-// A clock the test moves by hand.
-struct ManualClock {
-  std::shared_ptr<std::chrono::steady_clock::time_point> t =
-      std::make_shared<std::chrono::steady_clock::time_point>();
-  MonotonicClock clock() const {
-    return [t = t] { return *t; };
-  }
-  void advance(std::chrono::milliseconds d) const { *t += d; }
-};
+constexpr const char* kServiceOrigin = "https://app.example.com";
 
-std::shared_ptr<HandOverGate> gate_at(const ManualClock& clock) {
-  return std::make_shared<HandOverGate>(clock.clock());
+// A view's top-level document, committed at `address` (nothing committed when empty).
+std::shared_ptr<TopDocument> document_at(const std::string& address = "") {
+  auto document = std::make_shared<TopDocument>(kServiceOrigin);
+  if (!address.empty()) document->committed(address);
+  return document;
 }
 
 TEST(NavigationHook, WebPagesStayWhileWhatsAppAndMessagingSchemesGoOutAndDangerousOnesNowhere) {
@@ -93,38 +87,92 @@ TEST(HandOver, GivesTheParsedAddressToTheSystemOnlyForSchemesThatMayGoOut) {
   };
   for (const auto& c : cases) {
     FakeShell shell;
-    ManualClock clock;
-    make_hand_over(shell, make_url_policy(kServiceHost, "quillora"), gate_at(clock))(c.address,
-                                                                                     true);
+    make_hand_over(shell, make_url_policy(kServiceHost, "quillora"), document_at())(c.address,
+                                                                                    true);
     std::vector<std::string> want;
     if (c.handed_out) want.push_back(*c.handed_out);
     EXPECT_EQ(shell.opened_externally, want) << c.address;
   }
 }
 
-TEST(HandOverGate, UnaskedHandOversComeAtMostOncePerPauseWhileGesturesAlwaysPass) {
-  ManualClock clock;
-  HandOverGate gate(clock.clock());
-  EXPECT_TRUE(gate.pass(false));
-  EXPECT_FALSE(gate.pass(false));
-  EXPECT_TRUE(gate.pass(true));  // the user's own click is never held back
-  clock.advance(kUnaskedHandOverPause - std::chrono::milliseconds(1));
-  EXPECT_FALSE(gate.pass(false));
-  clock.advance(std::chrono::milliseconds(1));
-  EXPECT_TRUE(gate.pass(false));
-  EXPECT_FALSE(gate.pass(false));
+TEST(TopDocument, UnaskedHandOversOnlyOncePerServiceDocumentWhileGesturesAlwaysPass) {
+  struct Step {
+    std::optional<std::string> commit;  // a new document commits first
+    bool user_gesture;
+    bool passes;
+  };
+  struct Case {
+    std::string what;
+    std::vector<Step> steps;
+  };
+  const std::string service = "https://app.example.com/admin";
+  const std::vector<Case> cases = {
+      {"nothing committed yet", {{{}, false, false}, {{}, true, true}}},
+      {"the service's document: once, then only gestures",
+       {{service, false, true}, {{}, false, false}, {{}, false, false}, {{}, true, true}}},
+      {"each new document of the service has its own one",
+       {{service, false, true}, {{}, false, false}, {service, false, true}, {{}, false, false}}},
+      {"a gesture spends nothing", {{service, true, true}, {{}, false, true}}},
+      {"another port", {{"https://app.example.com:8443/admin", false, false}}},
+      {"another scheme", {{"http://app.example.com/admin", false, false}}},
+      {"a subdomain", {{"https://evil.app.example.com/", false, false}}},
+      {"a look-alike host", {{"https://app.example.com.evil.example/", false, false}}},
+      {"the local start page", {{"quillora://app/index.html", false, false}}},
+      {"a foreign page after the service's",
+       {{service, false, true}, {"https://evil.example/", false, false}, {{}, true, true}}},
+      {"an unparsable address", {{"https://exa mple.com/", false, false}}},
+  };
+  for (const auto& c : cases) {
+    TopDocument document(kServiceOrigin);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& step = c.steps[i];
+      if (step.commit) document.committed(*step.commit);
+      EXPECT_EQ(document.pass_hand_over(step.user_gesture), step.passes)
+          << c.what << ", step " << i;
+    }
+  }
 }
 
-TEST(HandOver, AScriptLoopReachesTheSystemOncePerPauseAndAFailureIsDropped) {
+TEST(TopDocument, IsTheServicesOnlyForTheServiceOriginExactly) {
+  struct Case {
+    std::string service_origin;
+    std::string address;
+    bool is_service;
+  };
+  const std::vector<Case> cases = {
+      {"https://app.example.com", "https://app.example.com/admin?x=1#y", true},
+      {"https://app.example.com", "https://app.example.com:443/", true},
+      {"https://app.example.com", "https://user:pw@app.example.com/", true},
+      {"https://app.example.com", "https://APP.example.com/", true},
+      {"https://app.example.com", "https://app.example.com:8443/", false},
+      {"https://localhost:8443", "https://localhost:8443/admin", true},
+      {"https://localhost:8443", "https://localhost:8444/", false},
+      {"https://localhost:8443", "https://127.0.0.1:8443/", false},
+      {"https://app.example.com", "about:blank", false},
+      {"https://app.example.com", "", false},
+  };
+  for (const auto& c : cases) {
+    TopDocument document(c.service_origin);
+    EXPECT_FALSE(document.is_service());
+    document.committed(c.address);
+    EXPECT_EQ(document.is_service(), c.is_service) << c.service_origin << " " << c.address;
+  }
+}
+
+TEST(HandOver, AScriptLoopReachesTheSystemOncePerServiceDocumentAndAFailureIsDropped) {
   FakeShell shell;
   shell.fail_open_external = true;
-  ManualClock clock;
-  const auto hand_over = make_hand_over(shell, make_url_policy(kServiceHost, "quillora"),
-                                        gate_at(clock));
-  for (int i = 0; i < 5; ++i) hand_over("https://wa.me/1", false);
-  EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"https://wa.me/1"});
-  hand_over("mailto:a@b.c", true);
+  const auto document = document_at("https://app.example.com/admin");
+  const auto hand_over = make_hand_over(shell, make_url_policy(kServiceHost, "quillora"), document);
+  for (int i = 0; i < 5; ++i) hand_over("mailto:a@b.c", false);
+  EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"mailto:a@b.c"});
+  hand_over("https://wa.me/1", true);  // the user's own click still goes
   EXPECT_EQ(shell.opened_externally.size(), 2u);
+  document->committed("https://evil.example/");
+  for (int i = 0; i < 5; ++i) hand_over("mailto:a@b.c", false);
+  EXPECT_EQ(shell.opened_externally.size(), 2u);
+  hand_over("mailto:a@b.c", true);
+  EXPECT_EQ(shell.opened_externally.size(), 3u);
 }
 
 TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
@@ -185,11 +233,10 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
   };
   for (const auto& c : cases) {
     FakeShell shell;
-    ManualClock clock;
     std::vector<std::uint64_t> opened;
     const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
                                            [&](std::uint64_t id) { opened.push_back(id); },
-                                           gate_at(clock));
+                                           document_at());
     EXPECT_EQ(hook(c.address, true), c.allow) << c.address;
     EXPECT_TRUE(opened.empty()) << "opened inside the hook call: " << c.address;
     shell.run_posted();
@@ -202,15 +249,14 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
   }
 }
 
-TEST(NewWindowHook, SharesTheWindowsGateWithItsNavigations) {
+TEST(NewWindowHook, SharesTheViewsDocumentWithItsNavigations) {
   FakeShell shell;
-  ManualClock clock;
-  const auto gate = gate_at(clock);
+  const auto document = document_at("https://app.example.com/admin");
   const auto policy = make_url_policy(kServiceHost, "quillora");
-  const auto hand_over = make_hand_over(shell, policy, gate);
-  const auto hook = make_new_window_hook(shell, policy, [](std::uint64_t) {}, gate);
+  const auto hand_over = make_hand_over(shell, policy, document);
+  const auto hook = make_new_window_hook(shell, policy, [](std::uint64_t) {}, document);
   hand_over("https://wa.me/1", false);
-  EXPECT_FALSE(hook("https://unlisted.example.org/", false));  // too soon, no gesture
+  EXPECT_FALSE(hook("https://unlisted.example.org/", false));  // the document's one is spent
   EXPECT_FALSE(hook("https://unlisted.example.org/", true));
   EXPECT_EQ(shell.opened_externally,
             (std::vector<std::string>{"https://wa.me/1", "https://unlisted.example.org/"}));
@@ -220,10 +266,9 @@ TEST(NewWindowHook, FailuresAreDroppedAndTheAnswerIsStillDeny) {
   FakeShell shell;
   shell.fail_post = true;
   shell.fail_open_external = true;
-  ManualClock clock;
   int opened = 0;
   const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
-                                         [&](std::uint64_t) { ++opened; }, gate_at(clock));
+                                         [&](std::uint64_t) { ++opened; }, document_at());
   EXPECT_FALSE(hook("https://app.example.com/admin/conversations/3", true));
   EXPECT_FALSE(hook("https://unlisted.example.org/", true));
   shell.run_posted();

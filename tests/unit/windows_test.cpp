@@ -47,7 +47,7 @@ TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download.requested &&
-              spec.download.finished);
+              spec.download.finished && spec.document_committed && spec.permission);
   EXPECT_FALSE(spec.title_changed);  // the main window's title never follows its page
 }
 
@@ -68,8 +68,39 @@ TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_FALSE(spec.remember_geometry);
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
-  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed);
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed &&
+              spec.document_committed && spec.permission);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+}
+
+// The permission and both ways out to the system follow the document that
+// the window (or pop-up) committed last; each view has its own.
+TEST_F(WindowsTest, HooksFollowTheDocumentCommittedLastInTheirOwnView) {
+  auto main = open_main();
+  ASSERT_TRUE(main);
+  shell::WindowSpec popup = popup_hooks(context);
+  ASSERT_TRUE(popup.navigation && popup.new_window && popup.hand_over && popup.document_committed &&
+              popup.permission);
+  for (shell::WindowSpec* spec : {&main->spec, &popup}) {
+    EXPECT_FALSE(spec->permission(shell::PagePermission::kFullscreen));  // nothing committed
+    spec->document_committed("https://svc.example/admin");
+    EXPECT_TRUE(spec->permission(shell::PagePermission::kFullscreen));
+    EXPECT_FALSE(spec->permission(shell::PagePermission::kPointerLock));
+  }
+  main->spec.hand_over("mailto:a@b.c", false);
+  main->spec.hand_over("mailto:a@b.c", false);
+  popup.hand_over("mailto:p@b.c", false);  // the pop-up's document has its own
+  EXPECT_EQ(shell.opened_externally, (std::vector<std::string>{"mailto:a@b.c", "mailto:p@b.c"}));
+
+  popup.document_committed("https://evil.example/");
+  EXPECT_FALSE(popup.permission(shell::PagePermission::kFullscreen));
+  EXPECT_FALSE(popup.new_window("mailto:p@b.c", false));
+  EXPECT_EQ(shell.opened_externally.size(), 2u);
+  EXPECT_TRUE(main->spec.permission(shell::PagePermission::kFullscreen));
+  // A pop-up asks for a conversation window like any window.
+  EXPECT_FALSE(popup.new_window("https://svc.example/admin/conversations/4", false));
+  shell.run_posted();
+  EXPECT_TRUE(shell.fake("conv-4"));
 }
 
 TEST(WindowKind, FollowsTheLabelAlone) {

@@ -5,6 +5,7 @@
 #include "shell/gtk/download_watch.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/notification_sender.h"
+#include "shell/gtk/popup.h"
 #include "shell/gtk/spelling.h"
 #include "shell/gtk/system_events.h"
 #include "shell/gtk/ui_thread.h"
@@ -22,6 +23,7 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
       system_events_(std::make_unique<SystemEvents>(*this)) {}
 
 GtkShell::~GtkShell() {
+  popups_.clear();  // each drops its features' signal handlers and its hooks
   system_events_.reset();
   // Tasks still waiting are dropped with what they hold.
   for (const guint timer : timers_) g_source_remove(timer);
@@ -124,12 +126,17 @@ void GtkShell::forget_window(const WebWindow* window) {
   std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
 }
 
-void GtkShell::add_popup(GtkWindow* popup) {
-  popups_.push_back(popup);
-  g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-                     std::erase(static_cast<GtkShell*>(self)->popups_, GTK_WINDOW(widget));
-                   }),
-                   this);
+Popup& GtkShell::add_popup(WebKitWebView* view, const std::string& first_address) {
+  return *popups_.emplace_back(std::make_unique<Popup>(*this, view, first_address));
+}
+
+void GtkShell::forget_popup(const Popup* popup) {
+  // Taken out of the list before it dies: its destruction may destroy more.
+  auto found = std::find_if(popups_.begin(), popups_.end(),
+                            [popup](const auto& p) { return p.get() == popup; });
+  if (found == popups_.end()) return;
+  auto dying = std::move(*found);
+  popups_.erase(found);
 }
 
 }  // namespace quillora::gtk

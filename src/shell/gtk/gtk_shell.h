@@ -21,6 +21,7 @@ class NotificationSender;
 class DownloadWatch;
 class Spelling;
 class SystemEvents;
+class Popup;
 
 class GtkShell final : public shell::Shell {
  public:
@@ -59,9 +60,12 @@ class GtkShell final : public shell::Shell {
   WebKitWebView* view_to_share_process() const;
   void forget_window(const WebWindow* window);
 
-  // Pop-ups that the hooks allowed: plain windows the program never addresses.
-  void add_popup(GtkWindow* popup);
-  const std::vector<GtkWindow*>& popups() const { return popups_; }
+  // Pop-ups that the hooks allowed: windows the program never addresses.
+  // `view` (whose reference is taken over) in a new pop-up window, about to
+  // load `first_address`.
+  Popup& add_popup(WebKitWebView* view, const std::string& first_address);
+  const std::vector<std::unique_ptr<Popup>>& popups() const { return popups_; }
+  void forget_popup(const Popup* popup);
 
  private:
   GtkApplication* app_;
@@ -69,7 +73,7 @@ class GtkShell final : public shell::Shell {
   shell::RunOptions options_;
   shell::AppDelegate* delegate_ = nullptr;
   std::vector<std::shared_ptr<WebWindow>> windows_;
-  std::vector<GtkWindow*> popups_;
+  std::vector<std::unique_ptr<Popup>> popups_;
   std::unique_ptr<NotificationSender> notifications_;
   std::unique_ptr<DownloadWatch> downloads_;
   std::unique_ptr<Spelling> spelling_;

@@ -37,7 +37,6 @@ LoadReports::LoadReports(WebKitWebView* view, const shell::WindowSpec& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 LoadReports::~LoadReports() {
@@ -61,13 +60,6 @@ gboolean LoadReports::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCert
   // Never a way past a refused certificate: either the rules' page, or the
   // engine's failure, which offers none either.
   return static_cast<LoadReports*>(self)->report(failing_uri, shell::LoadFailure::kCertificate);
-}
-
-void LoadReports::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* reports = static_cast<LoadReports*>(self);
-  const char* uri = webkit_web_view_get_uri(view);
-  if (uri && reports->spec_.committed) reports->spec_.committed(uri);
 }
 
 }  // namespace quillora::gtk

@@ -1,6 +1,6 @@
-// Tells a window's rules how its top-level loads end: a failure (network,
-// certificate or other), so that they may show a page of their own instead
-// of the engine's, and each document that commits.
+// Tells a window's rules how its top-level loads fail (network, certificate
+// or other), so that they may show a page of their own instead of the
+// engine's. Each document that commits is told by the navigation policy.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -27,7 +27,6 @@ class LoadReports {
                                  GError* error, gpointer self);
   static gboolean on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                 GTlsCertificateFlags, gpointer self);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   bool report(const char* uri, shell::LoadFailure why) const;
 
   WebKitWebView* view_;

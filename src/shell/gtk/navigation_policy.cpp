@@ -41,6 +41,7 @@ NavigationPolicy::NavigationPolicy(GtkShell& shell, WebKitWebView* view,
   handlers_[0] = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   handlers_[1] = g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   handlers_[2] = g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  handlers_[3] = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 NavigationPolicy::~NavigationPolicy() {
@@ -147,6 +148,16 @@ gboolean NavigationPolicy::decide_navigation(WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// The hooks learn of each new top-level document as it commits: only from
+// then on does it speak for the page (the view's address names the next
+// page as soon as a load starts).
+void NavigationPolicy::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* p = static_cast<NavigationPolicy*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED || !p->spec_.document_committed) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  p->spec_.document_committed(uri ? uri : "");
+}
+
 // window.open() and allowed new-window actions.
 GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                        gpointer self) {
@@ -160,7 +171,7 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationActi
   }
   p->allowed_new_window_.reset();
   if (!allowed) return nullptr;
-  return GTK_WIDGET(open_related_popup(p->shell_, view));
+  return GTK_WIDGET(open_related_popup(p->shell_, view, uri));
 }
 
 // Loads that end because the program (or WebKit, for a download) stopped

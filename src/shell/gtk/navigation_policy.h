@@ -1,6 +1,7 @@
-// Where a page of a shell window may go: navigations, requests for new
-// windows and the pop-ups that the new-window hook allows. The decisions
-// belong to the window's hooks; this only translates WebKit's signals.
+// Where a page of a view may go: navigations, requests for new windows and
+// the pop-ups that the new-window hook allows; and which top-level document
+// asks. The decisions belong to the view's hooks; this only translates
+// WebKit's signals.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -36,6 +37,7 @@ class NavigationPolicy {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                  GError* error, gpointer self);
   gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -48,7 +50,7 @@ class NavigationPolicy {
   GtkShell& shell_;
   WebKitWebView* view_;
   const shell::WindowSpec& spec_;
-  gulong handlers_[3] = {};
+  gulong handlers_[4] = {};
   std::vector<OutsideNavigation> outside_navigations_;
   // A new-window action that the new-window hook allowed; the "create"
   // signal that follows for the same address opens the pop-up unasked.

@@ -1,8 +1,11 @@
 #include "shell/gtk/popup.h"
 
-#include <gtk/gtk.h>
-
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/page_permissions.h"
+#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/web_process_recovery.h"
+#include "shell/gtk/web_view.h"
 
 namespace quillora::gtk {
 namespace {
@@ -10,28 +13,7 @@ namespace {
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
 
-void follow_title(WebKitWebView* view, GParamSpec*, gpointer window) {
-  const char* title = webkit_web_view_get_title(view);
-  gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
-}
-
-void close_window(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
-
 constexpr const char* kShowedPage = "quillora-showed-page";
-
-void note_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(view), kShowedPage, view);
-}
-
-void show_window(WebKitWebView* view, gpointer window) {
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(properties, &geometry);
-  if (geometry.width > 0 && geometry.height > 0) {
-    gtk_window_set_default_size(GTK_WINDOW(window), geometry.width, geometry.height);
-  }
-  gtk_widget_show_all(GTK_WIDGET(window));
-}
 
 // A view of its own content manager. For a view related to its opener,
 // WebKit still runs the opener's user scripts and message handlers in the new
@@ -41,40 +23,82 @@ void show_window(WebKitWebView* view, gpointer window) {
 // into documents of the program's own windows, so its commands are refused.
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-  if (opener) {
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                        "user-content-manager", content, nullptr));
-  }
-  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(),
-                                      "user-content-manager", content, nullptr));
-}
-
-GtkWindow* wrap_in_window(GtkShell& shell, WebKitWebView* view) {
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(view, "notify::title", G_CALLBACK(follow_title), window);
-  g_signal_connect(view, "close", G_CALLBACK(close_window), window);
-  g_signal_connect(view, "load-changed", G_CALLBACK(note_commit), nullptr);
-  gtk_application_add_window(shell.application(), window);
-  shell.add_popup(window);
-  return window;
+  return make_web_view(shell.context(), opener, content);
 }
 
 }  // namespace
 
-WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener) {
-  WebKitWebView* view = new_view(shell, opener);
-  GtkWindow* window = wrap_in_window(shell, view);
-  g_signal_connect(view, "ready-to-show", G_CALLBACK(show_window), window);
-  return view;
+Popup::Popup(GtkShell& shell, WebKitWebView* view, const std::string& first_address)
+    : shell_(shell), view_(view) {
+  if (auto* delegate = shell_.delegate()) hooks_ = delegate->popup_hooks();
+  window_ = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  gtk_window_set_default_size(window_, kDefaultWidth, kDefaultHeight);
+  // The page fills the window; the box leaves room for the recovery's notice.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+
+  navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, hooks_);
+  permissions_ = std::make_unique<PagePermissions>(view_, hooks_);
+  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), first_address);
+
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  gtk_application_add_window(shell_.application(), window_);
+}
+
+Popup::~Popup() {
+  recovery_.reset();
+  permissions_.reset();
+  navigation_.reset();
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_object_unref(view_);
+  g_object_unref(window_);
+  trace_teardown("pop-up");
+}
+
+void Popup::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(static_cast<Popup*>(self)->window_, title ? title : "");
+}
+
+void Popup::on_close(WebKitWebView*, gpointer self) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<Popup*>(self)->window_));
+}
+
+void Popup::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(view), kShowedPage, view);
+}
+
+void Popup::on_ready_to_show(WebKitWebView* view, gpointer self) {
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  GtkWindow* window = static_cast<Popup*>(self)->window_;
+  if (geometry.width > 0 && geometry.height > 0) {
+    gtk_window_set_default_size(window, geometry.width, geometry.height);
+  }
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+void Popup::on_destroy(GtkWidget*, gpointer self) {
+  auto* p = static_cast<Popup*>(self);
+  p->shell_.forget_popup(p);  // the last owner: the pop-up is gone from here on
+}
+
+WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener,
+                                  const std::string& address) {
+  return shell.add_popup(new_view(shell, opener), address).view();
 }
 
 void open_popup(GtkShell& shell, const std::string& url) {
-  WebKitWebView* view = new_view(shell, nullptr);
-  GtkWindow* window = wrap_in_window(shell, view);
-  webkit_web_view_load_uri(view, url.c_str());
-  gtk_widget_show_all(GTK_WIDGET(window));
+  Popup& popup = shell.add_popup(new_view(shell, nullptr), url);
+  webkit_web_view_load_uri(popup.view(), url.c_str());
+  gtk_widget_show_all(GTK_WIDGET(popup.window()));
 }
 
 void close_blank_popup(WebKitWebView* view) {

@@ -1,20 +1,60 @@
-// Pop-ups: windows that the new-window hook allowed. They are plain web
-// windows of the shared profile with nothing of the program's own: no
-// bootstrap, no bridge, no hooks (their downloads go to the application's
-// hook for pop-ups). Their title follows their page.
+// Pop-ups: windows that the new-window hook allowed. They show pages of the
+// shared profile with nothing of a shell window's own (no bootstrap, no
+// bridge, no label; their downloads go to the application's hook for
+// pop-ups), but with every view's navigation, new-window, hand-over and
+// permission hooks, asked of the application for each pop-up, and the same
+// recovery when their web process dies. Their title follows their page.
 #pragma once
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
+
+#include "shell/shell.h"
 
 namespace quillora::gtk {
 
 class GtkShell;
+class NavigationPolicy;
+class PagePermissions;
+class WebProcessRecovery;
 
-// The web view that WebKit asked for in "create", linked to its opener; its
-// window appears when WebKit reports it ready to show.
-WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener);
+// Lives as long as its window: the shell drops it when the window is destroyed.
+class Popup {
+ public:
+  // `view` (whose reference is taken over) in a new window, about to load
+  // `first_address`.
+  Popup(GtkShell& shell, WebKitWebView* view, const std::string& first_address);
+  ~Popup();
+  Popup(const Popup&) = delete;
+  Popup& operator=(const Popup&) = delete;
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  const WebProcessRecovery& recovery() const { return *recovery_; }
+
+ private:
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_ready_to_show(WebKitWebView* view, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  GtkShell& shell_;
+  shell::WindowSpec hooks_;
+  WebKitWebView* view_;
+  GtkWindow* window_ = nullptr;
+  std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<PagePermissions> permissions_;
+  std::unique_ptr<WebProcessRecovery> recovery_;
+};
+
+// The web view that WebKit asked for in "create" for `address`, linked to its
+// opener; its window appears when WebKit reports it ready to show.
+WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener,
+                                  const std::string& address);
 
 // A pop-up for a link the user asked to open in a new window.
 void open_popup(GtkShell& shell, const std::string& url);

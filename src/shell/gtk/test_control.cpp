@@ -11,6 +11,7 @@
 
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/popup.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_window.h"
@@ -82,12 +83,12 @@ json describe_windows(GtkShell& shell) {
     windows.push_back(entry);
   }
   json popups = json::array();
-  for (GtkWindow* popup : shell.popups()) {
-    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(popup)));
-    const char* title = gtk_window_get_title(popup);
-    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  for (const auto& popup : shell.popups()) {
+    const char* title = gtk_window_get_title(popup->window());
+    const char* uri = webkit_web_view_get_uri(popup->view());
     json entry = {{"title", title ? title : ""}, {"url", uri ? uri : ""}};
-    if (auto xid = xid_of(popup)) entry["xid"] = *xid;
+    if (auto xid = xid_of(popup->window())) entry["xid"] = *xid;
+    if (auto notice = popup->recovery().notice()) entry["notice"] = {{"text", *notice}};
     popups.push_back(entry);
   }
   return {{"ok", true}, {"windows", windows}, {"popups", popups}};
@@ -157,6 +158,17 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     c->respond({{"ok", true},
                 {"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE},
                 {"languages", languages}});
+    return;
+  }
+  if (op == "eval" && request.contains("popup")) {
+    // A pop-up, by its place in the list of pop-ups.
+    const auto& popups = c->shell->popups();
+    const auto index = request.value("popup", popups.size());
+    if (index >= popups.size()) {
+      c->respond(failure("no such pop-up"));
+      return;
+    }
+    evaluate(c, popups[index]->view(), request.value("script", ""));
     return;
   }
   const std::string label = request.value("label", "");

@@ -9,8 +9,10 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/load_reports.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/page_permissions.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
+#include "shell/gtk/web_view.h"
 #include "shell/gtk/window_geometry.h"
 #include "shell/gtk/window_keys.h"
 #include "shell/gtk/zoom.h"
@@ -51,23 +53,6 @@ void add_init_script(WebKitUserContentManager* content, const std::string& sourc
   webkit_user_content_manager_add_script(content, script);
 }
 
-// A window that shares its web process gets a view related to another
-// window's: one web process for both while they show the same site. Unlike a
-// pop-up's, a view made this way runs only the scripts and message handlers
-// of its own content manager, so the window keeps its own kind, bridge and
-// secrets. If the other view's process has died, the new view starts a
-// process of its own.
-WebKitWebView* new_view(const GtkShell& shell, bool share_web_process,
-                        WebKitUserContentManager* content) {
-  WebKitWebView* related = share_web_process ? shell.view_to_share_process() : nullptr;
-  GObject* view = related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                  "user-content-manager", content, nullptr))
-                          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                                  shell.context(), "user-content-manager",
-                                                  content, nullptr));
-  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
-}
-
 }  // namespace
 
 WebWindow::WebWindow(Key, GtkShell& shell, shell::WindowSpec spec)
@@ -87,13 +72,22 @@ void WebWindow::build(const std::string& content_url) {
   bridge_ = std::make_unique<Bridge>(shell_, spec_.label, content_);
   add_init_script(content_, spec_.init_script);
 
-  view_ = new_view(shell_, spec_.share_web_process, content_);
+  // A window that shares its web process gets a view related to another
+  // window's: one web process for both while they show the same site. Unlike
+  // a pop-up's, a view made this way runs only the scripts and message
+  // handlers of its own content manager, so the window keeps its own kind,
+  // bridge and secrets. If the other view's process has died, the new view
+  // starts a process of its own.
+  view_ = make_web_view(shell_.context(),
+                        spec_.share_web_process ? shell_.view_to_share_process() : nullptr,
+                        content_);
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_->arm(view_);
   if (spec_.user_zoom) zoom_ = std::make_unique<UserZoom>(view_);
   navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, spec_);
   load_reports_ = std::make_unique<LoadReports>(view_, spec_);
+  permissions_ = std::make_unique<PagePermissions>(view_, spec_);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
 
   window_ = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
@@ -134,6 +128,7 @@ WebWindow::~WebWindow() {
   recovery_.reset();
   find_bar_.reset();
   load_reports_.reset();
+  permissions_.reset();
   navigation_.reset();
   zoom_.reset();
   bridge_.reset();

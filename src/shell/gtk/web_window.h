@@ -16,6 +16,7 @@ namespace quillora::gtk {
 class GtkShell;
 class Bridge;
 class NavigationPolicy;
+class PagePermissions;
 class UserZoom;
 class GeometryKeeper;
 class FindBar;
@@ -81,6 +82,7 @@ class WebWindow {
   std::unique_ptr<UserZoom> zoom_;  // none for a window without user zoom
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<LoadReports> load_reports_;
+  std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<WindowKeys> keys_;

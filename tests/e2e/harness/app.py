@@ -106,13 +106,33 @@ class App:
                 return None
         return wait_until(attempt, timeout, what or f"`{script}` in {label!r}")
 
+    def wait_eval_popup(self, index, script, timeout=10, what=None):
+        """Evaluates `script` in the pop-up at `index` until its value is truthy."""
+        def attempt():
+            try:
+                return self.control.eval_popup(index, script)
+            except ControlError:
+                return None
+        return wait_until(attempt, timeout, what or f"`{script}` in pop-up {index}")
+
+    def click_popup(self, index, selector):
+        """A real click on an element of the pop-up at `index`."""
+        xid = int(wait_until(lambda: self.popups()[index].get("xid"), 10, f"pop-up {index}'s X id"))
+        x11.activate(xid)
+        x, y, ratio = self.wait_eval_popup(index, self._center_script(selector),
+                                           what=f"element {selector} in pop-up {index}")
+        x11.click(xid, x * ratio, y * ratio)
+
+    @staticmethod
+    def _center_script(selector):
+        return ("(() => { const e = document.querySelector(%s); if (!e) return null;"
+                " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2, window.devicePixelRatio]; })()"
+                % json.dumps(selector))
+
     def element_center(self, label, selector):
         """Centre of the first element matching `selector`, in window pixels."""
-        script = ("(() => { const e = document.querySelector(%s); if (!e) return null;"
-                  " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
-                  " return [r.left + r.width / 2, r.top + r.height / 2, window.devicePixelRatio]; })()"
-                  % json.dumps(selector))
-        found = self.wait_eval(label, script, what=f"element {selector} in {label!r}")
+        found = self.wait_eval(label, self._center_script(selector), what=f"element {selector} in {label!r}")
         x, y, ratio = found
         return x * ratio, y * ratio
 

@@ -63,6 +63,10 @@ class Control:
     def eval(self, label, script):
         return self._ok({"op": "eval", "label": label, "script": script}).get("value")
 
+    def eval_popup(self, index, script):
+        """Like eval, in the pop-up at `index` of the program's list of pop-ups."""
+        return self._ok({"op": "eval", "popup": index, "script": script}).get("value")
+
     def url(self, label):
         return self._ok({"op": "url", "label": label})["url"]
 
