@@ -118,7 +118,7 @@ class TestPermissions(CommandTest):
 
     def test_the_start_page_may_send_no_command(self):
         app = self.start_app()  # no service: main stays on the start page
-        self.assertEqual(app.url("main"), START_PAGE)
+        app.wait_loaded("main", START_PAGE)
         for name, args in (("set_unread", {"count": 3}), ("open_conversation", {"id": 7}),
                            ("notify_message", {"id": 7, "name": "Ana", "text": "Hola"})):
             with self.subTest(name=name):
