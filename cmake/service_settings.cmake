@@ -4,9 +4,9 @@
 set(QUILLORA_DEV_SERVICE_ORIGIN "https://localhost:8443")
 set(_quillora_label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
 
-# The origin as the program compares it: "scheme://host" or
-# "scheme://host:port", the scheme's default port dropped and leading zeros
-# of a port removed. Sets <out_origin>, <out_host> and <out_error> (empty on
+# The origin as the program compares it: "https://host" or
+# "https://host:port", the default port 443 dropped and leading zeros of a
+# port removed. Sets <out_origin>, <out_host> and <out_error> (empty on
 # success).
 function(quillora_service_origin origin build_type out_origin out_host out_error)
   set(${out_origin} "" PARENT_SCOPE)
@@ -30,8 +30,10 @@ function(quillora_service_origin origin build_type out_origin out_host out_error
     set(${out_error} "the host of QUILLORA_SERVICE_ORIGIN must be a lower-case host name or IPv4 address, got '${host}'" PARENT_SCOPE)
     return()
   endif()
-  if(build_type STREQUAL "Release" AND NOT scheme STREQUAL "https")
-    set(${out_error} "a release build needs an https service origin, got '${origin}'" PARENT_SCOPE)
+  # The session cookie and every page of the inbox travel to this origin: no
+  # build of the program speaks plain http to it.
+  if(NOT scheme STREQUAL "https")
+    set(${out_error} "the service origin must be https, got '${origin}'" PARENT_SCOPE)
     return()
   endif()
   set(normalised "${scheme}://${host}")
@@ -47,7 +49,7 @@ function(quillora_service_origin origin build_type out_origin out_host out_error
       set(${out_error} "the port of QUILLORA_SERVICE_ORIGIN must be 1 to 65535, got '${port}'" PARENT_SCOPE)
       return()
     endif()
-    if(NOT ((scheme STREQUAL "https" AND port EQUAL 443) OR (scheme STREQUAL "http" AND port EQUAL 80)))
+    if(NOT port EQUAL 443)
       string(APPEND normalised ":${port}")
     endif()
   endif()
@@ -91,4 +93,23 @@ function(quillora_app_id_from_host host out_id)
   list(APPEND elements desktop)
   list(JOIN elements "." id)
   set(${out_id} "${id}" PARENT_SCOPE)
+endfunction()
+
+# Why a build of `build_type` may not carry the test certificate
+# (`trust_cert`, a path or empty) or the test hooks (`test_hooks`, a boolean),
+# or "" when it may. Only a Debug build may: every other build type, however
+# it is named, could be mistaken for a release. `build_type` is "" for a
+# multi-configuration generator, whose configurations a configure step cannot
+# tell apart.
+function(quillora_test_only_error build_type trust_cert test_hooks out_error)
+  set(${out_error} "" PARENT_SCOPE)
+  string(TOUPPER "${build_type}" type)
+  if(type STREQUAL "DEBUG")
+    return()
+  endif()
+  if(NOT trust_cert STREQUAL "")
+    set(${out_error} "only a Debug build may trust a test certificate (this is '${build_type}'); unset QUILLORA_DEV_TRUST_CERT" PARENT_SCOPE)
+  elseif(test_hooks)
+    set(${out_error} "only a Debug build may carry the test hooks (this is '${build_type}'); set QUILLORA_TEST_HOOKS=OFF" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -4,7 +4,7 @@ announcements and unread title they lead to."""
 import time
 
 from harness import x11
-from harness.base import MAIN_TITLE, E2ETest
+from harness.base import MAIN_TITLE, START_PAGE, E2ETest
 from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN
 from harness.notifications import Notification
 from harness.service import ORIGIN
@@ -112,6 +112,20 @@ class TestPermissions(CommandTest):
                     self.assertFalse(self.invoke(app, name, args)["ok"], f"{name} from {origin}")
 
         stays(lambda: app.title("main") == unread_title(3), 1.5, "the title to stay")
+        self.assertEqual(app.labels(), ["main"])
+        self.assertEqual(self.desktop.notifications.all(), [])
+
+
+    def test_the_start_page_may_send_no_command(self):
+        app = self.start_app()  # no service: main stays on the start page
+        app.wait_loaded("main", START_PAGE)
+        for name, args in (("set_unread", {"count": 3}), ("open_conversation", {"id": 7}),
+                           ("notify_message", {"id": 7, "name": "Ana", "text": "Hola"})):
+            with self.subTest(name=name):
+                reply = self.invoke(app, name, args)
+                self.assertFalse(reply["ok"], reply)
+                self.assertIn("not allowed", reply["error"])
+        stays(lambda: app.title("main") == MAIN_TITLE, 1, "the title to stay")
         self.assertEqual(app.labels(), ["main"])
         self.assertEqual(self.desktop.notifications.all(), [])
 

@@ -192,7 +192,7 @@ class TestGeometry(E2ETest):
             x11.close(app.xid(label))
         app.wait_exit(10)
 
-        again = self.start_app()
+        again = self.start_app_on_service()  # the start page may send no command
         main = again.xid("main")
         rect = x11.inner_rect(main)
         self.assertEqual((rect.width, rect.height), moved_size)

@@ -144,7 +144,10 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
   const Case cases[] = {
       {"set_unread", R"({"count":3})", "main", service, true, "Quillora · 3 por atender", 1},
       {"set_unread", R"({"count":-1})", "main", service, false, "Quillora · 3 por atender", 1},
-      {"set_unread", R"({"count":0})", "main", "quillora://app/index.html", true, "Quillora", 1},
+      // The start page sends no command and may send none.
+      {"set_unread", R"({"count":0})", "main", "quillora://app/index.html", false,
+       "Quillora · 3 por atender", 1},
+      {"set_unread", R"({"count":0})", "main", service, true, "Quillora", 1},
       {"set_unread", R"({"count":4})", "main", "https://evil.example/admin", false, "Quillora", 1},
       {"Set_unread", R"({"count":4})", "main", service, false, "Quillora", 1},
       {"open_conversation", R"({"id":12,"title":"x","extra":1})", "popup", service, false,

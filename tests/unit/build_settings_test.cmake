@@ -17,12 +17,14 @@ set(origin_cases
   "https://app.example.com:0443|Debug|https://app.example.com|app.example.com|"
   "https://localhost:8443|Debug|https://localhost:8443|localhost|"
   "https://localhost:08443|Debug|https://localhost:8443|localhost|"
-  "http://localhost:80|Debug|http://localhost|localhost|"
-  "http://localhost:443|Debug|http://localhost:443|localhost|"
   "https://10.0.0.7|Release|https://10.0.0.7|10.0.0.7|"
   "|Debug|https://localhost:8443|localhost|"
   "|Release|||needs QUILLORA_SERVICE_ORIGIN"
-  "http://app.example.com|Release|||needs an https service origin"
+  "https://localhost:443|MinSizeRel|https://localhost|localhost|"
+  "http://app.example.com|Release|||must be https"
+  "http://localhost:8443|Debug|||must be https"
+  "http://localhost:80|Debug|||must be https"
+  "http://app.example.com|RelWithDebInfo|||must be https"
   "https://app.example.com:0|Debug|||1 to 65535"
   "https://app.example.com:65536|Debug|||1 to 65535"
   "https://app.example.com:123456|Debug|||1 to 65535"
@@ -55,6 +57,46 @@ foreach(case IN LISTS origin_cases)
     string(FIND "${got_error}" "${want_error}" at)
     if(at EQUAL -1)
       message(SEND_ERROR "error of '${origin}' (${build_type}): got '${got_error}', expected '${want_error}'")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endif()
+endforeach()
+
+# build type | test certificate | test hooks | error contains (only Debug
+# may carry either; no build type at all is not Debug)
+set(test_only_cases
+  "Debug|/certs/localhost.pem|ON|"
+  "debug|/certs/localhost.pem|OFF|"
+  "Debug||OFF|"
+  "Release||OFF|"
+  "RelWithDebInfo||OFF|"
+  "Release|/certs/localhost.pem|OFF|test certificate"
+  "Release||ON|test hooks"
+  "RelWithDebInfo|/certs/localhost.pem|OFF|test certificate"
+  "MinSizeRel||ON|test hooks"
+  "Bench|/certs/localhost.pem|OFF|test certificate"
+  "DebugOptimized||ON|test hooks"
+  "|/certs/localhost.pem|OFF|test certificate"
+  "||ON|test hooks"
+)
+foreach(case IN LISTS test_only_cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(LENGTH fields count)
+  while(count LESS 4)
+    list(APPEND fields "")
+    math(EXPR count "${count} + 1")
+  endwhile()
+  list(GET fields 0 build_type)
+  list(GET fields 1 cert)
+  list(GET fields 2 hooks)
+  list(GET fields 3 want_error)
+  quillora_test_only_error("${build_type}" "${cert}" "${hooks}" got_error)
+  if(want_error STREQUAL "")
+    expect("test-only settings of '${build_type}' (cert '${cert}', hooks ${hooks})" "${got_error}" "")
+  else()
+    string(FIND "${got_error}" "${want_error}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "test-only settings of '${build_type}' (cert '${cert}', hooks ${hooks}): got '${got_error}', expected '${want_error}'")
       math(EXPR failures "${failures} + 1")
     endif()
   endif()

@@ -19,8 +19,9 @@ Permissions built_in() {
   return std::move(p.value());
 }
 
-// The embedded grant resolves to one row per command and calling context,
-// each for the windows `main` and `conv-*`, and no denied rows.
+// The embedded grant resolves to one row per command, for service pages in
+// the windows `main` and `conv-*`, and no denied rows. The start page sends
+// no command, so the local asset origin is granted none.
 TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
   using Row = std::tuple<std::string, bool, std::string, std::set<std::string>>;
   const auto permissions = built_in();
@@ -32,9 +33,9 @@ TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
   const std::set<std::string> windows = {"conv-*", "main"};
   const std::string remote = std::string(kService) + "/*";
   const std::set<Row> want = {
-      {"notify_message", true, "local", windows},    {"notify_message", true, remote, windows},
-      {"open_conversation", true, "local", windows}, {"open_conversation", true, remote, windows},
-      {"set_unread", true, "local", windows},        {"set_unread", true, remote, windows},
+      {"notify_message", true, remote, windows},
+      {"open_conversation", true, remote, windows},
+      {"set_unread", true, remote, windows},
   };
   EXPECT_EQ(got, want);
   EXPECT_EQ(permissions.rows().size(), want.size());
@@ -51,10 +52,10 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"set_unread", "https://app.example.com/admin", "main", true},
       {"open_conversation", "https://app.example.com/admin/conversations/7", "conv-7", true},
       {"open_conversation", "https://app.example.com/admin", "conv-", true},  // "conv-" + any text
-      {"notify_message", "quillora://app/index.html", "main", true},    // the start page
-      {"set_unread", "quillora://app/", "conv-12", true},
-      {"open_conversation", "quillora://app/index.html?next=/admin", "main", true},
-      // Other pages shown inside the windows.
+      // The start page, and other pages shown inside the windows.
+      {"notify_message", "quillora://app/index.html", "main", false},
+      {"set_unread", "quillora://app/", "conv-12", false},
+      {"open_conversation", "quillora://app/index.html?next=/admin", "main", false},
       {"notify_message", "https://www.paypal.com/checkout", "main", false},
       {"open_conversation", "https://checkout.stripe.com/pay", "conv-3", false},
       {"set_unread", "https://sub.app.example.com/admin", "main", false},

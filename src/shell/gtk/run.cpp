@@ -9,6 +9,7 @@
 
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/notification_click.h"
+#include "shell/gtk/private_folders.h"
 #include "shell/gtk/profile_lock.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
@@ -46,6 +47,10 @@ struct Running {
 };
 
 shell::Expected<void> start(GtkApplication* app, Running& r) {
+  // Before anything is written into them, also when an earlier run or
+  // another program left them readable by others.
+  auto folders = make_private_folders(r.options->app_id);
+  if (!folders) return folders.error();
   g_autofree char* profile =
       g_build_filename(g_get_user_data_dir(), r.options->app_id.c_str(), nullptr);
   auto lock = lock_profile(profile);

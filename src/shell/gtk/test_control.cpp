@@ -3,8 +3,10 @@
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -234,13 +236,61 @@ void Connection::respond(const json& answer) {
   read_next();
 }
 
+// Only the user who runs the program may drive it, whatever the socket's
+// mode says (a process with CAP_DAC_OVERRIDE gets past the mode).
+bool peer_is_the_user(GSocketConnection* socket) {
+  g_autoptr(GCredentials) peer =
+      g_socket_get_credentials(g_socket_connection_get_socket(socket), nullptr);
+  return peer && g_credentials_get_unix_user(peer, nullptr) == geteuid();
+}
+
 gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
+  if (!peer_is_the_user(socket)) {
+    g_printerr("test control: refused a connection of another user\n");
+    g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
+    return TRUE;
+  }
   auto c = std::make_shared<Connection>();
   c->shell = static_cast<GtkShell*>(data);
   c->socket = G_SOCKET_CONNECTION(g_object_ref(socket));
   c->in = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)));
   c->read_next();
   return TRUE;
+}
+
+// The socket's folder must be the user's alone, and what already sits at the
+// path may only be a socket (one left by an earlier run): anything else is
+// somebody's file, never removed.
+shell::Expected<void> check_place(const std::string& path) {
+  g_autofree char* folder = g_path_get_dirname(path.c_str());
+  struct stat st {};
+  if (lstat(folder, &st) != 0) return shell::Error{std::string("folder: ") + g_strerror(errno)};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    return shell::Error{"the folder must be a directory of the user's with mode 0700"};
+  }
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return shell::Error{g_strerror(errno)};
+  }
+  if (!S_ISSOCK(st.st_mode)) return shell::Error{"exists and is not a socket; left as it is"};
+  if (unlink(path.c_str()) != 0) return shell::Error{g_strerror(errno)};
+  return {};
+}
+
+// A listening socket at `path`, mode 0600. The mode is set between binding
+// and listening, so nobody connects while it is still the umask's.
+shell::Expected<GSocket*> listen_privately(const std::string& path) {
+  auto place = check_place(path);
+  if (!place) return place.error();
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GSocket) socket =
+      g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, &error);
+  if (!socket) return shell::Error{error->message};
+  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path.c_str());
+  if (!g_socket_bind(socket, address, FALSE, &error)) return shell::Error{error->message};
+  if (chmod(path.c_str(), 0600) != 0) return shell::Error{std::string("chmod: ") + g_strerror(errno)};
+  if (!g_socket_listen(socket, &error)) return shell::Error{error->message};
+  return static_cast<GSocket*>(g_steal_pointer(&socket));
 }
 
 }  // namespace
@@ -255,12 +305,17 @@ TestControl::~TestControl() {
 std::unique_ptr<TestControl> start_test_control(GtkShell& shell) {
   const char* path = g_getenv("QUILLORA_TEST_CONTROL");
   if (!path || !*path) return nullptr;
-  ::unlink(path);  // a socket left by an earlier run
+  auto socket = listen_privately(path);
+  if (!socket) {
+    g_printerr("test control: %s: %s\n", path, socket.error().message.c_str());
+    return nullptr;
+  }
   GSocketService* service = g_socket_service_new();
-  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path);
   g_autoptr(GError) error = nullptr;
-  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
-                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
+  const bool added = g_socket_listener_add_socket(G_SOCKET_LISTENER(service), socket.value(),
+                                                  nullptr, &error);
+  g_object_unref(socket.value());
+  if (!added) {
     g_printerr("test control: %s\n", error->message);
     g_object_unref(service);
     return nullptr;

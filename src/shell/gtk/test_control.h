@@ -1,7 +1,8 @@
 // Test builds only: a control socket through which the end-to-end tests
 // observe and drive the running program (one JSON request per line in, one
 // JSON response per line out). Listens when QUILLORA_TEST_CONTROL names a
-// path; otherwise does nothing.
+// path in a folder that only the user may enter (mode 0700); otherwise does
+// nothing. The socket has mode 0600 and serves only the user's connections.
 #pragma once
 
 #include <gio/gio.h>
@@ -24,7 +25,8 @@ class TestControl {
   GSocketService* service_;
 };
 
-// nullptr when QUILLORA_TEST_CONTROL is unset or the socket cannot be made.
+// nullptr when QUILLORA_TEST_CONTROL is unset or the socket cannot be made
+// there (said on standard error).
 std::unique_ptr<TestControl> start_test_control(GtkShell& shell);
 
 }  // namespace quillora::gtk

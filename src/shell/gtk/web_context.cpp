@@ -65,6 +65,11 @@ shell::Expected<WebKitWebContext*> make_web_context(const shell::RunOptions& opt
                                                cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // Web processes run the pages, which are untrusted: each in its own
+  // bubblewrap sandbox, without the user's files. Must precede the first view.
+  // Everything that touches files (profile, cache, certificate trust,
+  // dictionary, downloads) stays in this process or the network process.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   if (!options.trusted_cert_pem.empty()) {
