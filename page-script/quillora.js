@@ -2,7 +2,7 @@
 // window's top-level frame, right after the line that sets `__qlrWin`.
 //
 // On every page it offers the toast and the connectivity notices. On pages of
-// the service host it also adds the new-message banner, the conversation
+// the service origin it also adds the new-message banner, the conversation
 // pop-out affordances and the inbox poll that the shell calls.
 (() => {
   'use strict';
@@ -17,21 +17,14 @@
 
   // Written in when the application is built.
   const SERVICE_ORIGIN = '__QUILLORA_SERVICE_ORIGIN__';
-  const SERVICE_HOST = hostOf(SERVICE_ORIGIN);
-  const onServiceHost = location.hostname === SERVICE_HOST; // no subdomains
+  // The service's own pages: scheme, host and port. Another port of its host
+  // (or plain http there) is someone else's page.
+  const onServiceOrigin = location.origin === originOf(SERVICE_ORIGIN);
 
   const FONT = "font:500 14px/1.4 system-ui,-apple-system,'Segoe UI',sans-serif;";
   const TIP_KEY = 'quillora-desktop:tip-ventanas';
   const SEEN_KEY = 'quillora-desktop:seen';
   const ROW_PREFIX = 'conversation-row-';
-
-  function hostOf(origin) {
-    try {
-      return new URL(origin).hostname;
-    } catch {
-      return null;
-    }
-  }
 
   // Sends a command without waiting; a refused or failed command never
   // reaches the page.
@@ -92,7 +85,7 @@
     toast('Conexión recuperada', 2500);
   });
 
-  if (!onServiceHost) return;
+  if (!onServiceOrigin) return;
 
   // ---------------------------------------------------------------------
   // Service pages: browser notifications, banner, conversation opening

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace quillora::gtk {
@@ -41,12 +42,13 @@ void show_window(WebKitWebView* view, gpointer window) {
 // into documents of the program's own windows, so its commands are refused.
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-  if (opener) {
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                        "user-content-manager", content, nullptr));
-  }
-  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(),
-                                      "user-content-manager", content, nullptr));
+  WebKitWebView* view =
+      opener ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                            "user-content-manager", content, nullptr))
+             : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(),
+                                            "user-content-manager", content, nullptr));
+  note_navigation_gestures(view, opener);  // whether the user asked for its downloads
+  return view;
 }
 
 GtkWindow* wrap_in_window(GtkShell& shell, WebKitWebView* view) {
@@ -70,11 +72,12 @@ WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener) {
   return view;
 }
 
-void open_popup(GtkShell& shell, const std::string& url) {
+WebKitWebView* open_popup(GtkShell& shell, const std::string& url) {
   WebKitWebView* view = new_view(shell, nullptr);
   GtkWindow* window = wrap_in_window(shell, view);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
+  return view;
 }
 
 void close_blank_popup(WebKitWebView* view) {
