@@ -1,8 +1,9 @@
 // Which page speaks for the service: only a document that one of the
 // program's windows committed at the service origin itself (scheme, host
-// and port). Its name, another port of the service host, a subdomain or a
-// page still loading are someone else's, and get nothing meant for the
-// service: the poll call, candidates' names and texts, download notices.
+// and port). Its host name on another port or scheme, a subdomain, or an
+// address whose document has not committed yet are someone else's, and get
+// nothing meant for the service: the poll call, candidates' names and
+// texts, download notices.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,8 @@ namespace quillora {
 bool same_origin(const url::Url& a, const url::Url& b);
 
 // True when `committed`, the address a window's top-level document committed
-// with, is at `service_origin`. nullopt (no document yet, or the next on its
-// way) is never the service's.
+// with, is at `service_origin`. nullopt (no document yet) is never the
+// service's.
 bool is_service_document(std::string_view service_origin,
                          const std::optional<std::string>& committed);
 

@@ -132,9 +132,10 @@ class Window {
   virtual ~Window() = default;
   virtual std::string label() const = 0;
   virtual std::optional<std::string> url() const = 0;
-  // The address with which the top-level document now shown committed (a
-  // move inside that document does not change it); nullopt before the first
-  // commit and while the next document is on its way.
+  // The address with which the top-level document committed last (a move
+  // inside that document does not change it; a load on its way does not
+  // either, as the old document still runs until the next one commits);
+  // nullopt before the first commit.
   virtual std::optional<std::string> document_url() const = 0;
   virtual std::optional<bool> focused() const = 0;
   virtual std::optional<Point> outer_position() const = 0;  // physical pixels

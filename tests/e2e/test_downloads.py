@@ -114,8 +114,11 @@ class TestDownloads(E2ETest):
                 saved = self.desktop.downloads / name
                 wait_until(lambda: saved.exists() and saved.read_bytes() == service.get(path), 15,
                            f"{name} saved")
-        toasts = app.wait_eval("main", "window.__e2eToasts.length >= 4 && window.__e2eToasts",
-                               timeout=15, what="the notices")
+        try:
+            wait_until(lambda: app.eval("main", "window.__e2eToasts.length") >= 4, 10, "the notices")
+        except AssertionError:
+            pass  # compared below, to show which are missing
+        toasts = app.eval("main", "window.__e2eToasts")
         self.assertEqual(sorted(t[0] for t in toasts), sorted(
             [f"Descargando {name}…" for _, name in cases] +
             [f"Listo: {name} se guardó en Descargas" for _, name in cases]))

@@ -230,8 +230,8 @@ TEST_F(AnnounceTest, NoReplayIntoAPageThatLeftTheService) {
 }
 
 TEST_F(AnnounceTest, GoesByTheCommittedDocumentNotTheAddressShown) {
-  // The service's address shown while another document runs (or the next
-  // one is on its way): no banner, and no silence either.
+  // The service's address shown while another document runs (or none has
+  // committed yet): no banner, and no silence either.
   for (const std::optional<std::string>& committed :
        {std::optional<std::string>("https://other.example/admin"), std::optional<std::string>()}) {
     FakeShell fresh;
@@ -241,7 +241,7 @@ TEST_F(AnnounceTest, GoesByTheCommittedDocumentNotTheAddressShown) {
     main->committed_url = committed;
     a.announce(12, "Ana", "Hola");
     a.announce(13, "Eva", "Hola");
-    EXPECT_TRUE(main->scripts.empty()) << committed.value_or("(loading)");
+    EXPECT_TRUE(main->scripts.empty()) << committed.value_or("(none)");
     EXPECT_TRUE(fresh.notifications.empty());
   }
 }

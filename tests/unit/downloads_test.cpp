@@ -362,7 +362,7 @@ TEST_F(DownloadsTest, AnAskedForDownloadGoesAheadWhenNoNoticeCanBeShown) {
 TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
   struct Case {
     std::string what;
-    std::optional<std::string> committed;  // the window's document; nullopt: none settled
+    std::optional<std::string> committed;  // the window's document; nullopt: none yet
     bool user_gesture;
     bool saved;
   };
@@ -374,8 +374,8 @@ TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
       {"service host, another port", "https://svc.example:8443/", false, false},
       {"service host over http", "http://svc.example/", false, false},
       {"start page", "quillora://app/index.html", false, false},
-      {"next document on its way", std::nullopt, false, false},
-      {"next document on its way, clicked", std::nullopt, true, true},
+      {"no document yet", std::nullopt, false, false},
+      {"no document yet, clicked", std::nullopt, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,7 +61,7 @@ TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServicesDocument) {
 
 TEST(PollCycle, GoesByTheCommittedDocumentNotTheAddressShown) {
   struct Case {
-    std::optional<std::string> committed;  // nullopt: the next document is on its way
+    std::optional<std::string> committed;  // nullopt: no document yet
     bool polled;
   };
   const std::vector<Case> cases = {
@@ -76,7 +76,7 @@ TEST(PollCycle, GoesByTheCommittedDocumentNotTheAddressShown) {
     poll_cycle(shell, kServiceOrigin);
     shell.run_posted();
     EXPECT_EQ(shell.created.front()->scripts.size(), c.polled ? 1u : 0u)
-        << c.committed.value_or("(loading)");
+        << c.committed.value_or("(none)");
   }
 }
 

@@ -32,7 +32,7 @@ TEST(ServiceDocument, IsTheServiceOriginItselfSchemeHostAndPort) {
       {"blob:https://svc.example/0c1d", false},  // a blob's origin is not its address
       {"", false},
       {"not a url", false},
-      {std::nullopt, false},  // no document yet, or the next on its way
+      {std::nullopt, false},  // no document yet
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_service_document("https://svc.example", c.committed), c.service)

@@ -198,7 +198,7 @@ std::optional<std::string> WindowHandle::url() const {
 
 std::optional<std::string> WindowHandle::document_url() const {
   auto w = window_.lock();
-  if (!w || !w->document_settled() || w->document_address().empty()) return std::nullopt;
+  if (!w || w->document_address().empty()) return std::nullopt;
   return w->document_address();
 }
 
