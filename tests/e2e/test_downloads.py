@@ -124,6 +124,22 @@ class TestDownloads(E2ETest):
             [f"Listo: {name} se guardó en Descargas" for _, name in cases]))
         self.assertEqual(sorted(p.name for p in self.desktop.downloads.iterdir()), ["bashrc", "profile"])
 
+    def test_without_a_download_folder_of_its_own_files_go_to_a_private_downloads_folder(self):
+        # xdg-user-dirs disables a folder by setting it to the home folder.
+        (self.desktop.config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/"\n', encoding="utf-8")
+        service = self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        app.eval("main", "location.href = '/files/perfil'; 1")
+        folder = self.desktop.home / "Downloads"
+        saved = folder / "profile"
+        wait_until(lambda: saved.exists() and saved.read_bytes() == service.get("/files/perfil"), 15,
+                   "the file saved in ~/Downloads")
+        self.assertEqual(folder.stat().st_mode & 0o777, 0o700)
+        self.assertFalse((self.desktop.home / ".profile").exists())
+        self.assertFalse((self.desktop.home / "profile").exists())
+
 
 class TestForeignPagesDownloads(E2ETest):
     def setUp(self):
