@@ -4,14 +4,6 @@
 // Written in when the application is built.
 export const SERVICE_ORIGIN = '__QUILLORA_SERVICE_ORIGIN__';
 
-function hostOf(origin) {
-  try {
-    return new URL(origin).hostname;
-  } catch {
-    return null;
-  }
-}
-
 export function originOf(address) {
   try {
     return new URL(address).origin;
@@ -20,12 +12,12 @@ export function originOf(address) {
   }
 }
 
-export const SERVICE_HOST = hostOf(SERVICE_ORIGIN);
 export const SERVICE = originOf(SERVICE_ORIGIN);
 
-// Whether this document is one of the service host's (no subdomains).
+// Whether this document is the service's own: scheme, host and port. Another
+// port of its host (or plain http there) is someone else's page.
 export function onServicePage() {
-  return location.hostname === SERVICE_HOST;
+  return location.origin === SERVICE;
 }
 
 // Once per page: true for the first run only, so a second run adds nothing.

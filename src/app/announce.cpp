@@ -1,6 +1,7 @@
 #include "app/announce.h"
 
 #include "app/js_quote.h"
+#include "app/service_document.h"
 #include "app/unicode_text.h"
 #include "app/url_rules.h"
 #include "app/windows.h"
@@ -23,16 +24,28 @@ bool shows_conversation(const url::Url& address, std::string_view service_host, 
   return false;
 }
 
-Announcer::Announcer(shell::Shell& shell, std::string service_host, Notified& notified,
+namespace {
+
+std::string host_of(std::string_view origin) {
+  const auto parsed = url::parse(origin);
+  return parsed ? parsed->host : std::string();
+}
+
+}  // namespace
+
+Announcer::Announcer(shell::Shell& shell, std::string service_origin, Notified& notified,
                      MonotonicClock now)
     : shell_(shell),
-      service_host_(std::move(service_host)),
+      service_origin_(std::move(service_origin)),
+      service_host_(host_of(service_origin_)),
       notified_(notified),
       now_(std::move(now)) {}
 
 bool Announcer::shown_in_a_focused_window(std::uint64_t id) const {
   for (const auto& window : shell_.windows()) {
-    if (window->focused() != true) continue;
+    // Only the service's own document shows a conversation; a page at
+    // another port of its host would silence announcements.
+    if (window->focused() != true || !shows_service_document(*window, service_origin_)) continue;
     const auto address = window->url();
     if (!address) continue;
     const auto parsed = url::parse(*address);
@@ -41,15 +54,12 @@ bool Announcer::shown_in_a_focused_window(std::uint64_t id) const {
   return false;
 }
 
-// Candidates' names and messages go only into a page of the service host,
-// the same test as the inbox poll's: any other page could define the
-// banner function and read them.
+// Candidates' names and messages go only into the service's document, the
+// same test as the inbox poll's: any other page, another port of the
+// service host included, could define the banner function and read them.
 void Announcer::show_banner(std::uint64_t id, std::string_view name, std::string_view text) {
   auto main = shell_.find_window(kMainLabel);
-  if (!main) return;
-  const auto address = main->url();
-  const auto page = address ? url::parse(*address) : std::nullopt;
-  if (!page || !page->has_host() || page->host != service_host_) return;
+  if (!main || !shows_service_document(*main, service_origin_)) return;
   main->evaluate_script(banner_script(id, name, text));
 }
 

@@ -30,7 +30,9 @@ bool shows_conversation(const url::Url& address, std::string_view service_host, 
 
 class Announcer {
  public:
-  Announcer(shell::Shell& shell, std::string service_host, Notified& notified,
+  // `service_origin`: "https://host[:port]"; only its documents show
+  // conversations and get banners.
+  Announcer(shell::Shell& shell, std::string service_origin, Notified& notified,
             MonotonicClock now = std::chrono::steady_clock::now);
 
   // The notify_message work; ignores every failure of the shell.
@@ -44,6 +46,7 @@ class Announcer {
   void show_banner(std::uint64_t id, std::string_view name, std::string_view text);
 
   shell::Shell& shell_;
+  std::string service_origin_;
   std::string service_host_;
   Notified& notified_;
   MonotonicClock now_;

@@ -25,7 +25,7 @@ class Application final : public shell::AppDelegate {
   Application(shell::Shell& shell, Settings settings, PollStarter start_poll, MonotonicClock now)
       : shell_(shell),
         permissions_(Permissions::built_in(settings.service_origin, settings.asset_origin)),
-        announcer_(shell, settings.service_host, notified_, std::move(now)),
+        announcer_(shell, settings.service_origin, notified_, std::move(now)),
         start_poll_(std::move(start_poll)) {
     UrlPolicy policy = make_url_policy(settings.service_host, scheme_of(settings.asset_origin));
     windows_ = std::make_shared<const WindowContext>(shell, std::move(settings), std::move(policy));
@@ -44,7 +44,7 @@ class Application final : public shell::AppDelegate {
                              "Quillora", 1360, 880);
     if (!main) return main.error();
     // The handle is released here; the window is found again by its label.
-    auto poll = start_poll_(shell_, windows_->settings.service_host);
+    auto poll = start_poll_(shell_, windows_->settings.service_origin);
     if (!poll) return poll.error();
     poll_thread_ = std::move(poll.value());
     return {};
@@ -70,7 +70,7 @@ class Application final : public shell::AppDelegate {
     // The service may be back: pages that could not reach it try again, and
     // the inbox is checked now rather than at the end of the poll's pause.
     windows_->error_pages->retry_now();
-    poll_cycle(shell_, windows_->settings.service_host);
+    poll_cycle(shell_, windows_->settings.service_origin);
   }
 
   shell::DownloadHook popup_download() override {

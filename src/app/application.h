@@ -22,7 +22,7 @@ std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settin
 // Starts the inbox poll over `shell`; the error when it cannot.
 // The thread is owned by the application and stopped when it is destroyed.
 using PollStarter =
-    std::function<shell::Expected<std::jthread>(shell::Shell& shell, std::string service_host)>;
+    std::function<shell::Expected<std::jthread>(shell::Shell& shell, std::string service_origin)>;
 
 // The same application with the poll thread's starter and the monotonic
 // clock given by the caller (tests).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/js_quote.h"
+#include "app/service_document.h"
 #include "url/code_points.h"
 #include "url/percent_encoding.h"
 
@@ -70,6 +71,9 @@ std::string plain_file_name(std::string_view name) {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     if (control || c == '/' || c == '\\' || c == ':') c = '_';
   }
+  // A hidden file is one the user does not see arrive, and in a Downloads
+  // folder that is the home folder it could be a shell's start-up file.
+  characters.erase(0, characters.find_first_not_of(U'.'));
   return url::detail::encode_utf8(characters);
 }
 
@@ -113,11 +117,14 @@ fs::path choose_download_path(const fs::path& folder, std::string_view name,
   }
 }
 
+std::string download_name(const fs::path& proposed, std::string_view url) {
+  return usable_name(proposed).value_or(file_name_from_url(url));
+}
+
 fs::path choose_download_destination(const fs::path& folder, const fs::path& proposed,
                                      std::string_view url,
                                      const std::function<bool(const fs::path&)>& taken) {
-  const std::string name = usable_name(proposed).value_or(file_name_from_url(url));
-  return choose_download_path(folder, name, taken);
+  return choose_download_path(folder, download_name(proposed, url), taken);
 }
 
 std::shared_ptr<DownloadReservations> process_download_reservations() {
@@ -173,6 +180,19 @@ void PendingDownloads::add(std::string url_text, std::string shown_name,
   entries_.push_back({std::move(url_text), std::move(shown_name), std::move(hold)});
 }
 
+void PendingDownloads::add_told(std::string url_text) {
+  std::lock_guard lock(mutex_);
+  told_.push_back(std::move(url_text));
+}
+
+bool PendingDownloads::take_told(std::string_view url_text) {
+  std::lock_guard lock(mutex_);
+  const auto it = std::find(told_.begin(), told_.end(), url_text);
+  if (it == told_.end()) return false;
+  told_.erase(it);
+  return true;
+}
+
 std::optional<std::string> PendingDownloads::take(std::string_view url_text) {
   Entry taken;  // released after the lock, with its reservation
   {
@@ -208,45 +228,99 @@ std::string url_text(std::string_view address) {
 
 }  // namespace
 
+namespace {
+
+// How one window's downloads are told. Texts about a download go into the
+// window's page only while that page is the service's document: any other
+// page could define the toast function and learn which files the user
+// fetches and which names are taken in the Downloads folder.
+class DownloadNotices {
+ public:
+  DownloadNotices(shell::Shell& shell, std::function<std::shared_ptr<shell::Window>()> window,
+                  std::string service_origin)
+      : shell_(shell), window_(std::move(window)), service_origin_(std::move(service_origin)) {}
+
+  bool service_document() const {
+    const auto window = window_();
+    return window && !service_origin_.empty() && shows_service_document(*window, service_origin_);
+  }
+  // The start of a download: only the service's page is told.
+  void started(std::string_view text) const {
+    if (auto window = window_(); window && service_document()) {
+      show_toast(*window, text, kDownloadStartedMs);
+    }
+  }
+  // How a download ended: the service's page, or else a native notification.
+  void ended(std::string_view text) const {
+    if (auto window = window_(); window && service_document()) {
+      show_toast(*window, text, kDownloadEndedMs);
+    } else {
+      shell_.notify(text, "");
+    }
+  }
+  // A refused download: the window's own notice, which no page can read.
+  void blocked(std::string_view text) const {
+    if (auto window = window_(); window && window->show_notice(text)) return;
+    shell_.notify(text, "");
+  }
+
+ private:
+  shell::Shell& shell_;
+  std::function<std::shared_ptr<shell::Window>()> window_;
+  std::string service_origin_;
+};
+
+}  // namespace
+
 shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::function<std::shared_ptr<shell::Window>()> this_window,
                                        std::shared_ptr<PendingDownloads> pending,
-                                       std::shared_ptr<DownloadReservations> reservations) {
-  auto announce = [this_window](std::string_view text, int ms) {
-    if (auto window = this_window()) show_toast(*window, text, ms);
-  };
-
+                                       std::shared_ptr<DownloadReservations> reservations,
+                                       std::string service_origin) {
+  auto notices = std::make_shared<const DownloadNotices>(shell, std::move(this_window),
+                                                         std::move(service_origin));
   shell::DownloadHook hook;
-  hook.requested = [&shell, pending, reservations, announce](std::string_view address,
-                                                             fs::path& destination) {
-    const fs::path folder = shell.downloads_dir().value_or(shell.temp_dir());
-    const fs::path chosen =
-        choose_download_destination(folder, destination, address, [&](const fs::path& path) {
-          return reservations->reserved(path) || something_exists(path);
-        });
+  hook.requested = [&shell, pending, reservations, notices](
+                       std::string_view address, fs::path& destination, bool user_gesture) {
+    const std::string name = download_name(destination, address);
+    if (decide_download(user_gesture, notices->service_document()) == DownloadDecision::kBlock) {
+      pending->add_told(url_text(address));  // its end says nothing more
+      notices->blocked(fill("Descarga bloqueada: {}", name));
+      return false;
+    }
+    const auto folder = shell.downloads_dir();
+    if (!folder) {
+      pending->add(url_text(address), name);  // cancelled: its end tells the failure
+      return false;
+    }
+    const fs::path chosen = choose_download_path(*folder, name, [&](const fs::path& path) {
+      return reservations->reserved(path) || something_exists(path);
+    });
     const std::string shown = utf8_from_path(chosen.filename());
     pending->add(url_text(address), shown, reservations->reserve(chosen));
     destination = chosen;
-    announce(fill("Descargando {}…", shown), kDownloadStartedMs);
+    notices->started(fill("Descargando {}…", shown));
     return true;
   };
-  hook.finished = [pending, announce](std::string_view address, const std::optional<fs::path>&,
-                                      bool succeeded) {
-    std::optional<std::string> name = pending->take(url_text(address));
+  hook.finished = [pending, notices](std::string_view address, const std::optional<fs::path>&,
+                                     bool succeeded) {
+    const std::string text = url_text(address);
+    if (pending->take_told(text)) return;
+    std::optional<std::string> name = pending->take(text);
     if (!name) name = file_name_from_url(address);
-    announce(
-        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name),
-        kDownloadEndedMs);
+    notices->ended(
+        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name));
   };
   return hook;
 }
 
 shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
                                              std::shared_ptr<DownloadReservations> reservations) {
-  // A page that no window of the program shows has nowhere to be told.
+  // A pop-up is never the service's document, and no page of it is told:
+  // its downloads go ahead when the user asked, and are told natively.
   return make_download_hook(
       shell, [] { return std::shared_ptr<shell::Window>(); }, std::make_shared<PendingDownloads>(),
-      std::move(reservations));
+      std::move(reservations), std::string());
 }
 
 }  // namespace quillora

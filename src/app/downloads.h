@@ -25,8 +25,9 @@ inline constexpr int kDownloadEndedMs = 4000;
 // The longest file name, in bytes, that the file systems in use hold.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
-// `name` made one plain file name: ill-formed UTF-8 read as U+FFFD, and
-// "/", "\", ":" and the control characters (NUL included) made "_".
+// `name` made one plain file name: ill-formed UTF-8 read as U+FFFD,
+// "/", "\", ":" and the control characters (NUL included) made "_", and
+// leading dots dropped (never a hidden file).
 std::string plain_file_name(std::string_view name);
 
 // The name a URL gives its file: the last path segment, percent-decoded and
@@ -59,6 +60,10 @@ bool something_exists(const std::filesystem::path& path);
 std::filesystem::path choose_download_path(
     const std::filesystem::path& folder, std::string_view name,
     const std::function<bool(const std::filesystem::path&)>& taken);
+
+// The name a download is saved under: the proposed destination's file name
+// when it is a usable text (made plain), else the URL's name.
+std::string download_name(const std::filesystem::path& proposed, std::string_view url);
 
 // Where a download is saved: the proposed destination's file name when it is
 // a usable text (made plain), else the URL's name, at the first free path
@@ -106,6 +111,11 @@ std::shared_ptr<DownloadReservations> process_download_reservations();
 class PendingDownloads {
  public:
   void add(std::string url_text, std::string shown_name, DownloadReservations::Hold hold = {});
+  // A download the user was already told about (it was blocked): its end
+  // tells nothing more.
+  void add_told(std::string url_text);
+  // True, once, for a download added with add_told.
+  bool take_told(std::string_view url_text);
   // The shown name of the oldest entry for `url_text`, which leaves the list.
   std::optional<std::string> take(std::string_view url_text);
 
@@ -117,6 +127,7 @@ class PendingDownloads {
   };
   std::mutex mutex_;
   std::vector<Entry> entries_;
+  std::vector<std::string> told_;
 };
 
 // Shows `text` as a toast of the page script in `window`'s current page for
@@ -124,18 +135,23 @@ class PendingDownloads {
 // evaluation, shows nothing.
 void show_toast(shell::Window& window, std::string_view text, int ms);
 
-// The download hook of one window: every download is allowed, saved under a
-// free name in the Downloads folder (the temporary folder when there is
-// none) and announced in the window that `this_window` finds.
+// The download hook of one window. A download goes ahead when the user
+// asked for it or the window's document is the service's (`service_origin`,
+// see decide_download); otherwise it is cancelled and the window's own notice
+// says "Descarga bloqueada: " and its name. Files go to the Downloads folder
+// under a free name; without that folder the download fails. Its notices
+// go into the window's page only while that page is the service's document;
+// how it ended is otherwise told by a native notification.
 shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::function<std::shared_ptr<shell::Window>()> this_window,
                                        std::shared_ptr<PendingDownloads> pending,
-                                       std::shared_ptr<DownloadReservations> reservations);
+                                       std::shared_ptr<DownloadReservations> reservations,
+                                       std::string service_origin);
 
 // The download hook of one download started in a pop-up, a window the
-// program never addresses: saved under a free name in the Downloads folder
-// (the temporary folder when there is none) as the windows' downloads are,
-// its name reserved in `reservations` until it ends, announced nowhere.
+// program never addresses and never the service's document: saved as the
+// windows' downloads are when the user asked for it, else cancelled; its
+// name reserved in `reservations` until it ends, told only natively.
 shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
                                              std::shared_ptr<DownloadReservations> reservations);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/error_page.h"
+#include "app/service_document.h"
 #include "permissions_grant.h"
 
 namespace quillora {
@@ -23,11 +24,6 @@ bool valid_label_pattern(std::string_view pattern) {
 bool label_matches(std::string_view pattern, std::string_view label) {
   if (pattern.ends_with('*')) return label.starts_with(pattern.substr(0, pattern.size() - 1));
   return label == pattern;
-}
-
-bool same_origin(const url::Url& a, const url::Url& b) {
-  return a.has_host() && b.has_host() && a.scheme == b.scheme && a.host == b.host &&
-         a.port == b.port;
 }
 
 std::vector<std::string> strings_of(const json& value, std::string_view what) {

@@ -6,36 +6,34 @@
 #include <system_error>
 #include <thread>
 
-#include "url/url.h"
+#include "app/service_document.h"
 
 namespace quillora {
 
-void poll_cycle(shell::Shell& shell, std::string_view service_host) {
-  // One task on the UI thread reads the address and evaluates the call, so
-  // the page that is asked is the page that was checked, and the poll thread
-  // never waits for the UI thread.
-  shell.post([&shell, host = std::string(service_host)] {
-    const auto address = shell.url_of("main");
-    if (!address) return;
-    const auto u = url::parse(*address);
-    if (!u || !u->has_host() || u->host != host) return;
-    if (const auto main = shell.find_window("main")) main->evaluate_script(kPollCall);
+void poll_cycle(shell::Shell& shell, std::string_view service_origin) {
+  // One task on the UI thread checks the document and evaluates the call,
+  // so the page that is asked is the page that was checked, and the poll
+  // thread never waits for the UI thread. Another port or scheme of the
+  // service host is not the service: its page could define the poll global.
+  shell.post([&shell, origin = std::string(service_origin)] {
+    const auto main = shell.find_window("main");
+    if (main && shows_service_document(*main, origin)) main->evaluate_script(kPollCall);
   });
 }
 
-void run_poll_loop(shell::Shell& shell, std::string service_host, const Sleeper& sleep) {
+void run_poll_loop(shell::Shell& shell, std::string service_origin, const Sleeper& sleep) {
   if (!sleep(kPollInitialDelay)) return;
   do {
-    poll_cycle(shell, service_host);
+    poll_cycle(shell, service_origin);
   } while (sleep(kPollPause));
 }
 
-shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_host) {
+shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_origin) {
   try {
-    return std::jthread([&shell, host = std::move(service_host)](std::stop_token stop) {
+    return std::jthread([&shell, origin = std::move(service_origin)](std::stop_token stop) {
       std::mutex mutex;
       std::condition_variable_any wake;
-      run_poll_loop(shell, host, [&](std::chrono::seconds pause) {
+      run_poll_loop(shell, origin, [&](std::chrono::seconds pause) {
         std::unique_lock lock(mutex);
         // Wakes early only for the stop request.
         wake.wait_for(lock, stop, pause, [] { return false; });

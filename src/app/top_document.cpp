@@ -1,14 +1,13 @@
 #include "app/top_document.h"
 
-#include <string>
+#include "app/service_document.h"
 
 namespace quillora {
 
-TopDocument::TopDocument(std::string_view service_origin)
-    : service_origin_(RemotePattern::parse(std::string(service_origin) + "/*")) {}
+TopDocument::TopDocument(std::string_view service_origin) : service_origin_(service_origin) {}
 
 void TopDocument::committed(std::string_view address) {
-  service_ = service_origin_ && service_origin_->matches(address);
+  service_ = is_service_document(service_origin_, std::string(address));
   unasked_spent_ = false;
 }
 

@@ -4,10 +4,8 @@
 // no click or key of the user asked for.
 #pragma once
 
-#include <optional>
+#include <string>
 #include <string_view>
-
-#include "app/remote_pattern.h"
 
 namespace quillora {
 
@@ -28,7 +26,7 @@ class TopDocument {
   bool pass_hand_over(bool user_gesture);
 
  private:
-  std::optional<RemotePattern> service_origin_;
+  std::string service_origin_;
   bool service_ = false;
   bool unasked_spent_ = false;
 };

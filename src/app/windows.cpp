@@ -78,7 +78,8 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   // again by its label.
   spec.download = make_download_hook(
       context->shell, [context, label] { return context->shell.find_window(label); },
-      std::make_shared<PendingDownloads>(), context->download_reservations);
+      std::make_shared<PendingDownloads>(), context->download_reservations,
+      context->settings.service_origin);
   spec.label = std::move(label);
   spec.content = std::move(content);
   spec.title = std::move(title);

@@ -79,9 +79,11 @@ struct Content {
 };
 
 // Download hook: `requested` may replace the proposed destination and answers
-// allow (true) or cancel; `finished` reports the end of the same download.
+// allow (true) or cancel; `user_gesture`: a click or key of the user led to
+// the download. `finished` reports the end of the same download.
 struct DownloadHook {
-  std::function<bool(std::string_view url, std::filesystem::path& destination)> requested;
+  std::function<bool(std::string_view url, std::filesystem::path& destination, bool user_gesture)>
+      requested;
   std::function<void(std::string_view url, const std::optional<std::filesystem::path>& saved,
                      bool succeeded)>
       finished;
@@ -161,6 +163,11 @@ class Window {
   virtual ~Window() = default;
   virtual std::string label() const = 0;
   virtual std::optional<std::string> url() const = 0;
+  // The address with which the top-level document committed last (a move
+  // inside that document does not change it; a load on its way does not
+  // either, as the old document still runs until the next one commits);
+  // nullopt before the first commit.
+  virtual std::optional<std::string> document_url() const = 0;
   virtual std::optional<bool> focused() const = 0;
   virtual std::optional<Point> outer_position() const = 0;  // physical pixels
   virtual std::optional<double> scale_factor() const = 0;
@@ -171,6 +178,9 @@ class Window {
   virtual bool unminimize() = 0;
   virtual bool show() = 0;
   virtual bool focus() = 0;
+  // A notice of the window itself, outside the page: the page can neither
+  // read nor forge it.
+  virtual bool show_notice(std::string_view text) = 0;
 };
 
 enum class WindowEvent { kFocusGained, kFocusLost };
@@ -214,6 +224,8 @@ class Shell {
   // The count on the application's launcher icon (dock, taskbar); 0 hides it.
   virtual bool set_badge(std::uint32_t count) = 0;
   virtual bool open_external(std::string_view url) = 0;
+  // The user's own Downloads folder, made (for the user alone) when it does
+  // not exist yet; nullopt when there is none. Never a shared folder.
   virtual std::optional<std::filesystem::path> downloads_dir() = 0;
   virtual std::filesystem::path temp_dir() = 0;
 };

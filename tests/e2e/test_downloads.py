@@ -1,7 +1,13 @@
 """Downloads land in the Downloads folder under a free name, never over an
-existing file, with notices in the page that started them."""
+existing file and never as a hidden file, with notices in the service's page
+that started them. A page that is not the service's saves only what the user
+asked for, and hears nothing of it."""
+
+import os
+import tempfile
 
 from harness.base import E2ETest
+from harness.fixtures import OTHER_HOST_ORIGIN
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -92,3 +98,91 @@ class TestDownloads(E2ETest):
                          ["informe (1).pdf", "informe (2).pdf", "informe.pdf"])
         self.assertEqual(app.eval("main", "window.__e2eToasts"), [], "a pop-up's download is told nowhere")
         self.assertEqual(app.url("main"), LINKS)
+
+    def test_hidden_names_are_saved_without_their_dot(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        self.assertTrue(app.eval("main", RECORD_TOASTS))
+        # An attachment named ".profile", and a file named only by its
+        # address, of a type that no page shows.
+        cases = [("/files/perfil", "profile"), ("/files/.bashrc", "bashrc")]
+        for path, name in cases:
+            with self.subTest(path=path):
+                app.eval("main", f"location.href = {path!r}; 1")
+                saved = self.desktop.downloads / name
+                wait_until(lambda: saved.exists() and saved.read_bytes() == service.get(path), 15,
+                           f"{name} saved")
+        try:
+            wait_until(lambda: app.eval("main", "window.__e2eToasts.length") >= 4, 10, "the notices")
+        except AssertionError:
+            pass  # compared below, to show which are missing
+        toasts = app.eval("main", "window.__e2eToasts")
+        self.assertEqual(sorted(t[0] for t in toasts), sorted(
+            [f"Descargando {name}…" for _, name in cases] +
+            [f"Listo: {name} se guardó en Descargas" for _, name in cases]))
+        self.assertEqual(sorted(p.name for p in self.desktop.downloads.iterdir()), ["bashrc", "profile"])
+
+    def test_without_a_download_folder_of_its_own_files_go_to_a_private_downloads_folder(self):
+        # xdg-user-dirs disables a folder by setting it to the home folder.
+        (self.desktop.config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/"\n', encoding="utf-8")
+        service = self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        app.eval("main", "location.href = '/files/perfil'; 1")
+        folder = self.desktop.home / "Downloads"
+        saved = folder / "profile"
+        wait_until(lambda: saved.exists() and saved.read_bytes() == service.get("/files/perfil"), 15,
+                   "the file saved in ~/Downloads")
+        self.assertEqual(folder.stat().st_mode & 0o777, 0o700)
+        self.assertFalse((self.desktop.home / ".profile").exists())
+        self.assertFalse((self.desktop.home / "profile").exists())
+
+
+class TestForeignPagesDownloads(E2ETest):
+    def setUp(self):
+        super().setUp()
+        self.start_service()
+        self.app = self.start_app_on_service()
+        self.start_fixture_servers()
+
+    def notice_bar(self):
+        return self.app.window("main").get("notice_bar")
+
+    def files_named(self, *prefixes):
+        """Files anywhere under the test's desktop (its home folder included)
+        and in the shared temporary folder whose names start with one of
+        `prefixes`."""
+        found = [n for n in os.listdir(tempfile.gettempdir()) if n.startswith(prefixes)]
+        for folder, _, names in os.walk(self.desktop.root):
+            found += [os.path.join(folder, n) for n in names if n.startswith(prefixes)]
+        return found
+
+    def test_silent_downloads_leave_nothing_and_the_window_says_so(self):
+        # Nothing is evaluated in the page meanwhile: the program's own
+        # scripts would count as the user's gesture.
+        for mode, name in (("iframe", "oculto.bin"), ("anchor", "sigiloso.txt")):
+            with self.subTest(mode=mode):
+                self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=" + mode)
+                wait_until(lambda: self.notice_bar() == "Descarga bloqueada: " + name, 20,
+                           f"the notice of the blocked {name}")
+        stays(lambda: not self.files_named("oculto", "sigiloso"), 1.5, "nothing saved")
+        self.assertEqual(list(self.desktop.downloads.iterdir()), [])
+        self.assertEqual(self.app.eval("main", "window.__spied"), [], "the page heard of it")
+        self.assertEqual(self.desktop.notifications.all(), [])
+
+    def test_a_clicked_download_on_a_foreign_page_is_saved_and_told_natively(self):
+        page = OTHER_HOST_ORIGIN + "/downloads.html"
+        self.app.control.navigate("main", page)
+        self.app.wait_loaded("main", page)
+        self.app.click("main", "#clicked")
+        saved = self.desktop.downloads / "clicado.bin"
+        wait_until(lambda: saved.exists() and saved.read_bytes() == b"contenido de clicado\n", 15,
+                   "the clicked file saved")
+        wait_until(lambda: [n for n in self.desktop.notifications.all()
+                            if n.summary == "Listo: clicado.bin se guardó en Descargas"], 10,
+                   "the native notice of the download")
+        self.assertIsNone(self.notice_bar())
+        self.assertEqual(self.app.eval("main", "window.__spied"), [], "the page heard of it")

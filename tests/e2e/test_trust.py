@@ -11,7 +11,7 @@ from urllib.parse import urlencode
 from harness import x11
 from harness.base import E2ETest
 from harness.control import ControlError
-from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN
+from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -119,6 +119,31 @@ class TestCommandsBelongToTheirDocument(E2ETest):
         wait_until(self.desktop.notifications.all, 5, "the native notification")
         x11.activate(self.app.xid("main"))
         stays(lambda: self.app.eval("main", "window.__stolen === undefined"), 2, "nothing replayed")
+
+    def test_another_port_or_scheme_of_the_service_host_is_not_the_service(self):
+        self.assertTrue(self.app.command("main", "open_conversation", {"id": 7})["ok"])
+        self.app.wait_loaded("conv-7", LIST + "/7")
+        message = {"id": 12, "name": "María López", "text": "Mi teléfono es 5491100000000"}
+        # The page takes over every global the program calls, and records what reaches it.
+        for origin in (OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN):
+            with self.subTest(page=origin):
+                page = origin + "/downloads.html"
+                self.app.control.navigate("main", page)
+                self.app.wait_loaded("main", page)
+                # The user works in the application: the banner would go to main.
+                x11.activate(self.app.xid("main"))
+                self.assertTrue(self.app.invoke_from_page("conv-7", "notify_message", message)["ok"])
+                # A download the user asks for there is saved, and told natively.
+                self.app.click("main", "#clicked")
+                saved = self.desktop.downloads / "clicado.bin"
+                wait_until(saved.exists, 15, "the clicked file saved")
+                saved.unlink()
+                self.assertEqual(self.app.eval("main", "window.__spied"), [])
+        # A poll cycle comes every 20 seconds.
+        stays(lambda: self.app.eval("main", "window.__spied") == [], 21, "nothing for the page")
+        self.assertEqual(self.app.eval("main", "window.__quilloraDesktop"), True)
+        done = [n.summary for n in self.desktop.notifications.all()]
+        self.assertEqual(done, ["Listo: clicado.bin se guardó en Descargas"] * 2)
 
 
 MARK = "window.__e2eMark = 'page'; 1"

@@ -1,7 +1,9 @@
 // Download naming: a proposed name and the download's address to the path
 // where the file is saved. Whatever they hold, the path is one plain file
 // name directly inside the folder, within the file systems' name limit, and
-// never one that is taken.
+// never one that is taken nor a hidden one. The address, taken as a
+// window's committed document, never lets a download go ahead unasked unless
+// it is the service's own, whichever way it is written.
 //
 // Input: the proposed file name, the address, and the names already taken in
 // the folder, separated by "\n--\n" (a name may hold a NUL of its own).
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "app/downloads.h"
+#include "app/service_document.h"
+#include "url/url.h"
 
 namespace {
 
@@ -66,10 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = chosen.filename().string();
   if (chosen.parent_path() != folder) fail("saved outside the folder", chosen);
   if (name.empty() || name == "." || name == "..") fail("no file name", chosen);
+  if (name.front() == '.') fail("a hidden file", chosen);
   if (name.size() > kMaxFileNameBytes) fail("a name beyond the limit", chosen);
   for (const unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') fail("an unplain name", chosen);
   if (taken.contains(chosen)) fail("a taken path", chosen);
   (void)file_name_from_url(parts[1]);
+
+  constexpr std::string_view kService = "https://svc.example";
+  const bool service = is_service_document(kService, parts[1]);
+  if (decide_download(true, service) != DownloadDecision::kSave)
+    fail("an asked-for download blocked", parts[1]);
+  if ((decide_download(false, service) == DownloadDecision::kSave) != service)
+    fail("an unasked download from another page", parts[1]);
+  if (service) {
+    // The same document, its address as the parser writes it.
+    const auto parsed = url::parse(parts[1]);
+    if (!parsed || !is_service_document(kService, parsed->href()) ||
+        !parsed->href().starts_with("https://"))
+      fail("an unstable service document", parts[1]);
+  }
   return 0;
 }

@@ -111,6 +111,16 @@ def handle(service, req):
             ("Content-Type", "application/pdf"),
             ("Content-Disposition", 'attachment; filename="informe.pdf"'),
         ])
+    if req.path == "/files/perfil":
+        # An attachment whose name would make a hidden file.
+        return Response(HTTPStatus.OK, b"export PS1='$ '\n", [
+            ("Content-Type", "text/plain; charset=utf-8"),
+            ("Content-Disposition", 'attachment; filename=".profile"'),
+        ])
+    if req.path == "/files/.bashrc":
+        # A file named only by its address, of a type no page shows.
+        return Response(HTTPStatus.OK, b"alias ll='ls -l'\n",
+                        [("Content-Type", "application/octet-stream")])
     if req.path == "/admin" or req.path.startswith("/admin/"):
         if (service.config.login and req.path not in OPEN_ADMIN_PATHS
                 and not service.sessions.valid(req.cookie("session"))):

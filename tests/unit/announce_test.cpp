@@ -31,7 +31,7 @@ struct AnnounceTest : ::testing::Test {
   FakeShell shell;
   Notified notified;
   std::chrono::steady_clock::time_point now{1000h};
-  Announcer announcer{shell, "svc.example", notified, [this] { return now; }};
+  Announcer announcer{shell, "https://svc.example", notified, [this] { return now; }};
 };
 
 TEST_F(AnnounceTest, DecisionTable) {
@@ -67,7 +67,13 @@ TEST_F(AnnounceTest, DecisionTable) {
        {{"main", "https://other.example/admin", false}, {"conv-3", list + "/3", true}},
        12,
        kNothing},
+      // The service host on another scheme or port is another origin.
       {"main on the service host over http", {{"main", "http://svc.example/admin", true}}, 12,
+       kNothing},
+      {"main on another port", {{"main", "https://svc.example:8443/admin", true}}, 12, kNothing},
+      {"its page on another port does not silence it",
+       {{"main", list, false}, {"conv-12", "https://svc.example:8443/admin/conversations/12", true}},
+       12,
        kBanner},
       {"main on a subdomain", {{"main", "https://x.svc.example/admin", true}}, 12, kNothing},
       {"its own page", {{"main", list, false}, {"conv-12", list + "/12", true}}, 12, kNothing},
@@ -90,7 +96,7 @@ TEST_F(AnnounceTest, DecisionTable) {
     SCOPED_TRACE(c.what);
     FakeShell fresh;
     Notified record;
-    Announcer a(fresh, "svc.example", record,
+    Announcer a(fresh, "https://svc.example", record,
                 [] { return std::chrono::steady_clock::time_point{}; });
     for (const auto& w : c.windows) add_window(fresh, w.label, w.url, w.focused);
 
@@ -189,7 +195,7 @@ TEST_F(AnnounceTest, MainFocusReplaysAPendingNotificationWithinTwoMinutes) {
     FakeShell fresh;
     Notified record;
     auto t = now;
-    Announcer a(fresh, "svc.example", record, [&t] { return t; });
+    Announcer a(fresh, "https://svc.example", record, [&t] { return t; });
     auto main = add_window(fresh, "main", "https://svc.example/admin", false);
     auto conv = add_window(fresh, "conv-4", "https://svc.example/admin/conversations/4", false);
 
@@ -213,13 +219,30 @@ TEST_F(AnnounceTest, NoReplayIntoAPageThatLeftTheService) {
         std::optional<std::string>("quillora://app/index.html"), std::optional<std::string>()}) {
     FakeShell fresh;
     Notified record;
-    Announcer a(fresh, "svc.example", record, [this] { return now; });
+    Announcer a(fresh, "https://svc.example", record, [this] { return now; });
     auto main = add_window(fresh, "main", "https://svc.example/admin", false);
     a.announce(12, "Ana", "Hola");  // in the background: a native notification
     main->current_url = address;    // main leaves the service (or is between pages)
     a.window_event(*main, shell::WindowEvent::kFocusGained);
     EXPECT_TRUE(main->scripts.empty()) << address.value_or("(unreadable)");
     EXPECT_FALSE(record.take());  // the record is emptied all the same
+  }
+}
+
+TEST_F(AnnounceTest, GoesByTheCommittedDocumentNotTheAddressShown) {
+  // The service's address shown while another document runs (or none has
+  // committed yet): no banner, and no silence either.
+  for (const std::optional<std::string>& committed :
+       {std::optional<std::string>("https://other.example/admin"), std::optional<std::string>()}) {
+    FakeShell fresh;
+    Notified record;
+    Announcer a(fresh, "https://svc.example", record, [this] { return now; });
+    auto main = add_window(fresh, "main", "https://svc.example/admin/conversations/12", true);
+    main->committed_url = committed;
+    a.announce(12, "Ana", "Hola");
+    a.announce(13, "Eva", "Hola");
+    EXPECT_TRUE(main->scripts.empty()) << committed.value_or("(none)");
+    EXPECT_TRUE(fresh.notifications.empty());
   }
 }
 

@@ -58,7 +58,7 @@ TEST_F(ApplicationTest, SetupOpensTheMainWindowOnTheStartPageAndStartsThePoll) {
   EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
   EXPECT_TRUE(spec.center && spec.remember_geometry);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
-  EXPECT_EQ(polls_started, std::vector<std::string>{"svc.example"});
+  EXPECT_EQ(polls_started, std::vector<std::string>{"https://svc.example"});
 }
 
 TEST_F(ApplicationTest, SetupFailuresAreReported) {
@@ -83,6 +83,7 @@ TEST_F(ApplicationTest, SetupFailuresAreReported) {
 TEST_F(ApplicationTest, PopUpDownloadsAreNamedByTheRulesBesideTheWindowsDownloads) {
   ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin";
   const std::filesystem::path folder = "/home/user/Downloads";
   shell.downloads = folder;
   const std::string url = "https://svc.example/files/informe.pdf";
@@ -91,9 +92,9 @@ TEST_F(ApplicationTest, PopUpDownloadsAreNamedByTheRulesBesideTheWindowsDownload
   auto second = app->popup_download();
   std::filesystem::path a = folder / "informe.pdf", b = a, c = a;
   ASSERT_TRUE(first.requested && second.requested);
-  EXPECT_TRUE(first.requested(url, a));
-  EXPECT_TRUE(second.requested(url, b));
-  EXPECT_TRUE(main->spec.download.requested(url, c));
+  EXPECT_TRUE(first.requested(url, a, true));
+  EXPECT_TRUE(second.requested(url, b, true));
+  EXPECT_TRUE(main->spec.download.requested(url, c, false));
   EXPECT_EQ(a, folder / "informe.pdf");
   EXPECT_EQ(b, folder / "informe (1).pdf");
   EXPECT_EQ(c, folder / "informe (2).pdf");
@@ -103,12 +104,14 @@ TEST_F(ApplicationTest, PopUpDownloadsAreNamedByTheRulesBesideTheWindowsDownload
   EXPECT_EQ(main->scripts.size(), scripts_before) << "a pop-up's download is announced nowhere";
   main->spec.download.finished(url, c, true);
 
-  shell.downloads.reset();  // no Downloads folder: the temporary one
+  shell.downloads.reset();  // no Downloads folder: never the temporary one
   auto third = app->popup_download();
   std::filesystem::path d = "informe.pdf";
-  EXPECT_TRUE(third.requested(url, d));
-  EXPECT_EQ(d, shell.temp / "informe.pdf");
-  third.finished(url, d, true);
+  EXPECT_FALSE(third.requested(url, d, true));
+  EXPECT_EQ(d, "informe.pdf");
+  third.finished(url, std::nullopt, false);
+  EXPECT_EQ(shell.notifications.back(),
+            (std::pair<std::string, std::string>{"No se pudo descargar informe.pdf", ""}));
 }
 
 TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {
@@ -241,7 +244,7 @@ TEST_F(ApplicationTest, TheErrorPageSendsNoCommands) {
       "quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2Fadmin";
   EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", error_page).rejected);
   EXPECT_TRUE(send("open_conversation", R"({"id":3})", "main", error_page).rejected);
-  EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", "quillora://app/index.html").resolved);
+  EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", "quillora://app/index.html").rejected);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 namespace quillora {
 namespace {
 
+constexpr const char* kService = "https://svc.example";
+
 namespace fs = std::filesystem;
 using testing::FakeShell;
 using testing::FakeWindow;
@@ -47,6 +49,11 @@ TEST(FileNameFromUrl, TakesTheLastSegmentDecodedAndMadeOnePlainName) {
       {"https://svc.example/files/informe%00.pdf", "informe_.pdf"},
       {"https://svc.example/files/a%00b%0Ac%0Dd%1Fe%7Ff%C2%85g.txt", "a_b_c_d_e_f_g.txt"},
       {"https://svc.example/files/%2E%2E", "descarga"},
+      // Never a hidden file: leading dots go, a name of dots alone is none.
+      {"https://svc.example/files/.bashrc", "bashrc"},
+      {"https://svc.example/files/..%2E.profile", "profile"},
+      {"https://svc.example/files/...", "descarga"},
+      {"https://svc.example/files/a..b.", "a..b."},
   };
   for (const auto& c : cases) EXPECT_EQ(file_name_from_url(c.url), c.name) << c.url;
 }
@@ -176,6 +183,7 @@ struct DownloadsTest : ::testing::Test {
     spec.label = "main";
     ASSERT_TRUE(shell.create_window(std::move(spec)).ok());
     window = shell.fake("main");
+    window->current_url = std::string(kService) + "/admin";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -198,12 +206,13 @@ struct DownloadsTest : ::testing::Test {
   shell::DownloadHook hook_for(const std::string& label) {
     return make_download_hook(
         shell, [this, label] { return shell.find_window(label); },
-        std::make_shared<PendingDownloads>(), reservations);
+        std::make_shared<PendingDownloads>(), reservations, kService);
   }
 
   // Requests a download as the web view would, and gives the path the hook leaves.
-  static fs::path request(shell::DownloadHook& hook, std::string_view url, fs::path proposed) {
-    EXPECT_TRUE(hook.requested(url, proposed));
+  static fs::path request(shell::DownloadHook& hook, std::string_view url, fs::path proposed,
+                          bool user_gesture = false) {
+    EXPECT_TRUE(hook.requested(url, proposed, user_gesture));
     return proposed;
   }
 
@@ -246,7 +255,9 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
        "https://svc.example/f",
        "datos.tar.gz",
        "datos.tar (1).gz"},
-      {"dot file", {".env"}, "https://svc.example/f", ".env", ".env (1)"},
+      {"dot file", {".env"}, "https://svc.example/f", ".env", "env"},
+      {"dot file, name taken", {"env"}, "https://svc.example/f", "..env", "env (1)"},
+      {"dots alone", {}, "https://svc.example/f/.bashrc", "...", "bashrc"},
       {"no extension", {"notas"}, "https://svc.example/f", "notas", "notas (1)"},
       {"empty extension", {"x."}, "https://svc.example/f", "x.", "x (1)."},
   };
@@ -304,17 +315,16 @@ TEST_F(DownloadsTest, FinishNoticesFollowTheOldestEntryOfTheSameAddress) {
   EXPECT_EQ(request(hook, url, folder / "informe.pdf"), folder / "informe.pdf");
 }
 
-TEST_F(DownloadsTest, WithoutADownloadsFolderFilesGoToTheTemporaryFolder) {
-  shell.downloads = std::nullopt;
-  shell.temp = folder / "tmp";
-  fs::create_directory(shell.temp);
-  create_file(shell.temp / "informe.pdf");
+TEST_F(DownloadsTest, WithoutADownloadsFolderTheDownloadFailsAndSaysSo) {
+  shell.downloads = std::nullopt;  // never the shared temporary folder instead
   auto hook = hook_for("main");
   const std::string url = "https://svc.example/informe.pdf";
-  EXPECT_EQ(request(hook, url, "/elsewhere/informe.pdf"), shell.temp / "informe (1).pdf");
-  hook.finished(url, std::nullopt, true);
-  EXPECT_EQ(window->scripts.back(),
-            toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000));
+  fs::path destination = "/elsewhere/informe.pdf";
+  EXPECT_FALSE(hook.requested(url, destination, true));
+  EXPECT_EQ(destination, "/elsewhere/informe.pdf");
+  hook.finished(url, std::nullopt, false);  // the cancelled download ends
+  EXPECT_EQ(window->scripts,
+            (std::vector<std::string>{toast("\"No se pudo descargar informe.pdf\"", 4000)}));
 }
 
 TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparator) {
@@ -334,42 +344,120 @@ TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparat
 #endif
 }
 
-TEST_F(DownloadsTest, AllowsEveryDownloadWhenNoNoticeCanBeShown) {
+TEST_F(DownloadsTest, AnAskedForDownloadGoesAheadWhenNoNoticeCanBeShown) {
   window->fail_operations = true;
   auto hook = hook_for("main");
-  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt"), folder / "a.txt");
+  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt", true), folder / "a.txt");
   window->close();
-  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt"), folder / "a (1).txt");
+  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt", true),
+            folder / "a (1).txt");
   hook.finished("https://svc.example/a.txt", std::nullopt, true);
   EXPECT_TRUE(window->scripts.empty());
+  // The user learns of it all the same.
+  EXPECT_EQ(shell.notifications,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Listo: a.txt se guardó en Descargas", ""}}));
+}
+
+TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
+  struct Case {
+    std::string what;
+    std::optional<std::string> committed;  // the window's document; nullopt: none yet
+    bool user_gesture;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"service, by its script", "https://svc.example/admin", false, true},
+      {"service, clicked", "https://svc.example/admin", true, true},
+      {"foreign page, clicked", "https://other.example/", true, true},
+      {"foreign page, by itself", "https://other.example/", false, false},
+      {"service host, another port", "https://svc.example:8443/", false, false},
+      {"service host over http", "http://svc.example/", false, false},
+      {"start page", "quillora://app/index.html", false, false},
+      {"no document yet", std::nullopt, false, false},
+      {"no document yet, clicked", std::nullopt, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->committed_url = c.committed;
+    window->scripts.clear();
+    window->notices.clear();
+    auto hook = hook_for("main");
+    const std::string url = "https://files.example/x/.profile";
+    fs::path destination = "/proposed/.profile";
+    EXPECT_EQ(hook.requested(url, destination, c.user_gesture), c.saved);
+    hook.finished(url, std::nullopt, false);  // a blocked download ends as cancelled
+    if (c.saved) {
+      EXPECT_EQ(destination, folder / "profile");
+      EXPECT_TRUE(window->notices.empty());
+    } else {
+      EXPECT_EQ(destination, "/proposed/.profile");  // nothing chosen, nothing reserved
+      EXPECT_EQ(window->notices, std::vector<std::string>{"Descarga bloqueada: profile"});
+      EXPECT_TRUE(window->scripts.empty());  // the page hears nothing, not even the end
+    }
+  }
+  EXPECT_TRUE(shell.notifications.size() <= cases.size());
+}
+
+TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively) {
+  create_file(folder / "informe.pdf");
+  const std::string url = "https://svc.example/files/informe.pdf";
+  // Requested from the service's page, which the window then left.
+  auto hook = hook_for("main");
+  const fs::path saved = request(hook, url, folder / "informe.pdf");
+  window->current_url = "https://svc.example:8443/phish";
+  create_file(saved);
+  hook.finished(url, saved, true);
+  // A foreign page's clicked download: not told which names are taken.
+  const fs::path other = request(hook, url, folder / "informe.pdf", true);
+  EXPECT_EQ(other, folder / "informe (2).pdf");
+  hook.finished(url, other, false);
+
+  EXPECT_EQ(window->scripts,
+            (std::vector<std::string>{toast("\"Descargando informe (1).pdf…\"", 2500)}));
+  EXPECT_EQ(shell.notifications, (std::vector<std::pair<std::string, std::string>>{
+                                     {"Listo: informe (1).pdf se guardó en Descargas", ""},
+                                     {"No se pudo descargar informe (2).pdf", ""}}));
 }
 
 TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnnouncedNowhere) {
   auto context = context_with_main();
   ASSERT_TRUE(shell.fake("main"));
   auto main = shell.fake("main");
+  main->current_url = std::string(kService) + "/admin";
   const std::string url = "https://svc.example/files/informe.pdf";
   create_file(folder / "informe.pdf");
 
   // Pop-ups' downloads, one hook each, share the windows' reservations.
   auto popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(popup, url, folder / "informe.pdf"), folder / "informe (1).pdf");
+  EXPECT_EQ(request(popup, url, folder / "informe.pdf", true), folder / "informe (1).pdf");
   EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf"), folder / "informe (2).pdf");
   auto other_popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(other_popup, url, folder / "informe.pdf"), folder / "informe (3).pdf");
+  EXPECT_EQ(request(other_popup, url, folder / "informe.pdf", true), folder / "informe (3).pdf");
 
   // A name is free again once its download ended (here without a file).
   popup.finished(url, std::nullopt, false);
   auto later_popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(later_popup, url, folder / "informe.pdf"), folder / "informe (1).pdf");
+  EXPECT_EQ(request(later_popup, url, folder / "informe.pdf", true), folder / "informe (1).pdf");
+  // Never the service's document: what the user did not ask for is blocked.
+  auto silent_popup = make_popup_download_hook(shell, context->download_reservations);
+  fs::path unasked = folder / "informe.pdf";
+  EXPECT_FALSE(silent_popup.requested(url, unasked, false));
+  silent_popup.finished(url, std::nullopt, false);
   other_popup.finished(url, std::nullopt, true);
   later_popup.finished(url, std::nullopt, true);
   main->spec.download.finished(url, std::nullopt, true);
 
-  // Only the window's own download was announced, in the window.
+  // Only the window's own download was announced, in the window; the
+  // pop-ups' are told natively.
   EXPECT_EQ(main->scripts, (std::vector<std::string>{
                                toast("\"Descargando informe (2).pdf…\"", 2500),
                                toast("\"Listo: informe (2).pdf se guardó en Descargas\"", 4000)}));
+  EXPECT_EQ(shell.notifications, (std::vector<std::pair<std::string, std::string>>{
+                                     {"No se pudo descargar informe (1).pdf", ""},
+                                     {"Descarga bloqueada: informe.pdf", ""},
+                                     {"Listo: informe (3).pdf se guardó en Descargas", ""},
+                                     {"Listo: informe (1).pdf se guardó en Descargas", ""}}));
 }
 
 TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {
@@ -377,6 +465,7 @@ TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcros
   ASSERT_TRUE(shell.fake("main"));
   ASSERT_TRUE(open_conversation(context, 12, "Ana").ok());
   auto main = shell.fake("main");
+  main->current_url = std::string(kService) + "/admin";
   auto conv = shell.fake("conv-12");
   const std::string url = "https://svc.example/files/informe.pdf";
 

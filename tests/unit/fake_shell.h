@@ -23,6 +23,10 @@ class FakeWindow : public shell::Window {
   shell::WindowSpec spec;
   bool open = true;
   std::optional<std::string> current_url;  // nullopt: the address cannot be read
+  // The address the document committed with, when a test sets it apart from
+  // current_url (a move inside the page, a load on its way).
+  std::optional<std::optional<std::string>> committed_url;
+  std::vector<std::string> notices;  // the window's own notices, in order
   std::optional<bool> is_focused = false;
   std::optional<shell::Point> position = shell::Point{100, 50};
   std::optional<double> scale = 1.0;
@@ -35,6 +39,10 @@ class FakeWindow : public shell::Window {
 
   std::string label() const override { return spec.label; }
   std::optional<std::string> url() const override { return alive() ? current_url : std::nullopt; }
+  std::optional<std::string> document_url() const override {
+    if (!alive()) return std::nullopt;
+    return committed_url ? *committed_url : current_url;
+  }
   std::optional<bool> focused() const override { return alive() ? is_focused : std::nullopt; }
   std::optional<shell::Point> outer_position() const override {
     return alive() ? position : std::nullopt;
@@ -51,6 +59,7 @@ class FakeWindow : public shell::Window {
   bool unminimize() override { return record(actions, std::string("unminimize")); }
   bool show() override { return record(actions, std::string("show")); }
   bool focus() override { return record(actions, std::string("focus")); }
+  bool show_notice(std::string_view text) override { return record(notices, std::string(text)); }
 
   // The user closes the window: its label is free again.
   void close();

@@ -14,7 +14,7 @@ namespace {
 
 using testing::FakeShell;
 
-constexpr const char* kServiceHost = "app.example.com";
+constexpr const char* kServiceOrigin = "https://app.example.com";
 
 void open_window(FakeShell& shell, const std::string& label, std::optional<std::string> address) {
   shell::WindowSpec spec;
@@ -23,7 +23,7 @@ void open_window(FakeShell& shell, const std::string& label, std::optional<std::
   shell.fake(label)->current_url = std::move(address);
 }
 
-TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
+TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServicesDocument) {
   struct Case {
     std::string label;                   // the one open window
     std::optional<std::string> address;  // nullopt: unreadable
@@ -31,9 +31,12 @@ TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
   };
   const std::vector<Case> cases = {
       {"main", "https://app.example.com/admin/conversations", true},
-      {"main", "http://app.example.com/admin", true},
-      {"main", "https://app.example.com:8443/login?x#y", true},
+      {"main", "https://app.example.com:443/login?x#y", true},  // the default port
       {"main", "https://APP.example.com/", true},
+      // The service host on another scheme or port is another origin, whose
+      // page could define the poll global.
+      {"main", "http://app.example.com/admin", false},
+      {"main", "https://app.example.com:8443/admin", false},
       {"main", "quillora://app/index.html", false},  // the start page
       {"main", "https://sub.app.example.com/admin", false},
       {"main", "https://app.example.com.evil.net/", false},
@@ -47,7 +50,7 @@ TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
   for (const auto& c : cases) {
     FakeShell shell;
     open_window(shell, c.label, c.address);
-    poll_cycle(shell, kServiceHost);
+    poll_cycle(shell, kServiceOrigin);
     shell.run_posted();
     const auto& scripts = shell.created.front()->scripts;
     const auto want =
@@ -56,10 +59,31 @@ TEST(PollCycle, PollsOnlyWhileTheMainWindowShowsTheServiceHost) {
   }
 }
 
+TEST(PollCycle, GoesByTheCommittedDocumentNotTheAddressShown) {
+  struct Case {
+    std::optional<std::string> committed;  // nullopt: no document yet
+    bool polled;
+  };
+  const std::vector<Case> cases = {
+      {"https://app.example.com/admin", true},
+      {"https://evil.example/admin", false},   // the service's address, another's document
+      {std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    open_window(shell, "main", "https://app.example.com/admin");
+    shell.fake("main")->committed_url = c.committed;
+    poll_cycle(shell, kServiceOrigin);
+    shell.run_posted();
+    EXPECT_EQ(shell.created.front()->scripts.size(), c.polled ? 1u : 0u)
+        << c.committed.value_or("(none)");
+  }
+}
+
 TEST(PollCycle, TheEvaluationFindsTheMainWindowWhenItRunsOnTheUiThread) {
   FakeShell shell;
   open_window(shell, "main", "https://app.example.com/admin");
-  poll_cycle(shell, kServiceHost);
+  poll_cycle(shell, kServiceOrigin);
   EXPECT_TRUE(shell.created.front()->scripts.empty());  // nothing before the UI thread runs it
   shell.created.front()->close();                       // closed in between
   shell.run_posted();
@@ -74,18 +98,20 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   // cut short by a stop request, which ends the loop. Between sleeps the
   // window's state changes as a user would.
   std::vector<std::pair<long, int>> sleeps;
+  int cycles = 0;
   const Sleeper sleeper = [&](std::chrono::seconds d) {
-    shell.run_posted();  // the cycle's address check runs on the UI thread
-    sleeps.emplace_back(static_cast<long>(d.count()), shell.url_queries);
+    cycles += static_cast<int>(shell.posted.size());
+    shell.run_posted();  // the cycle's document check runs on the UI thread
+    sleeps.emplace_back(static_cast<long>(d.count()), cycles);
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();
     return sleeps.size() < 5;
   };
-  run_poll_loop(shell, kServiceHost, sleeper);
+  run_poll_loop(shell, kServiceOrigin, sleeper);
   EXPECT_EQ(sleeps,
             (std::vector<std::pair<long, int>>{{5, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
-  // Polled in cycles 1 and 3; cycle 2 could not read the address, cycle 4 had no main window.
+  // Polled in cycles 1 and 3; cycle 2 could not read the document, cycle 4 had no main window.
   EXPECT_EQ(main->scripts,
             (std::vector<std::string>{std::string(kPollCall), std::string(kPollCall)}));
 }
@@ -93,11 +119,11 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
 TEST(PollThread, StopsDuringItsFirstPauseAndJoinsWhenDestroyed) {
   FakeShell shell;
   open_window(shell, "main", "https://app.example.com/admin");
-  auto thread = start_poll_thread(shell, std::string(kServiceHost));
+  auto thread = start_poll_thread(shell, std::string(kServiceOrigin));
   ASSERT_TRUE(thread.ok());
   ASSERT_TRUE(thread.value().joinable());
   thread.value() = std::jthread();  // stop request, then join: the 5 s pause is cut short
-  EXPECT_EQ(shell.url_queries, 0);
+  EXPECT_TRUE(shell.posted.empty());
 }
 
 }  // namespace

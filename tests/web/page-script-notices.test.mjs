@@ -35,9 +35,11 @@ describe('page script bootstrap', () => {
       ['/admin/test-links', false, { toast: true, banner: true, poll: true, permission: 'native' }],
       // another host: the same server reached as 127.0.0.1
       ['https://127.0.0.1:PORT/admin/frame', true, { toast: true, banner: false, poll: false, permission: 'native' }],
+      // the service host on another port: the script built for port 1 of localhost
+      ['/admin/test-links', true, { toast: true, banner: false, poll: false, permission: 'native' }, 'https://localhost:1'],
     ];
-    for (const [path, bridge, expected] of cases) {
-      const { page, context } = await scriptedPage(browser, service.origin, { bridge });
+    for (const [path, bridge, expected, configured = service.origin] of cases) {
+      const { page, context } = await scriptedPage(browser, configured, { bridge });
       await page.goto(path.startsWith('https:') ? path.replace('PORT', service.port) : service.origin + path);
       const seen = await page.evaluate(async () => ({
         toast: typeof window.__quilloraToast === 'function',

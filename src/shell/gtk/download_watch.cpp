@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "shell/app.h"
+#include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/teardown_trace.h"
@@ -26,6 +27,7 @@ struct Tracked {
   // nothing can take it (the application is not running).
   shell::DownloadHook hook;
   std::string url;  // as first reported, so that both hook calls name the same download
+  bool user_gesture = false;  // a click or key of the user led to it
   bool failed = false;
 };
 
@@ -75,7 +77,8 @@ void DownloadWatch::on_started(WebKitWebContext*, WebKitDownload* download, gpoi
   WebKitWebView* view = webkit_download_get_web_view(download);
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   g_object_set_data_full(G_OBJECT(download), kTrackedKey,
-                         new Tracked{hook_for(self->shell_, view), uri ? uri : "", false},
+                         new Tracked{hook_for(self->shell_, view), uri ? uri : "",
+                                     take_download_gesture(view, uri), false},
                          [](gpointer p) { delete static_cast<Tracked*>(p); });
   self->running_.push_back(download);
   g_object_weak_ref(G_OBJECT(download), on_download_gone, self);
@@ -87,13 +90,13 @@ void DownloadWatch::on_started(WebKitWebContext*, WebKitDownload* download, gpoi
 }
 
 gboolean DownloadWatch::on_decide_destination(WebKitDownload* download, gchar* suggested,
-                                              gpointer data) {
-  auto* self = static_cast<DownloadWatch*>(data);
+                                              gpointer) {
   Tracked& t = *tracked(download);
-  const fs::path folder = self->shell_.downloads_dir().value_or(self->shell_.temp_dir());
-  fs::path destination = folder / fs::path(suggested ? suggested : "").filename();
+  // The hook reads the proposed name and chooses the folder.
+  fs::path destination = fs::path(suggested ? suggested : "").filename();
   // Never WebKit's default, which would delete a file of that name.
-  if (!t.hook.requested || !t.hook.requested(t.url, destination) || destination.empty() ||
+  if (!t.hook.requested || !t.hook.requested(t.url, destination, t.user_gesture) ||
+      destination.empty() || !destination.is_absolute() ||
       something_at(destination)) {
     webkit_download_cancel(download);  // reported to the hook as failed
     return TRUE;

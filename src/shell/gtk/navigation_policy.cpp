@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/teardown_trace.h"
@@ -87,7 +88,15 @@ void NavigationPolicy::hand_over(const OutsideNavigation& n) const {
 gboolean NavigationPolicy::decide_response(WebKitResponsePolicyDecision* decision) {
   const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   const auto outside = take_outside(uri);
-  if (!outside) return FALSE;  // WebKit's own handling
+  if (!outside) {
+    // A file the view cannot show is saved, as a browser would, rather
+    // than dropped without a word; the download hook decides whether.
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+      webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+      return TRUE;
+    }
+    return FALSE;  // WebKit's own handling
+  }
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) hand_over(*outside);
   return TRUE;
@@ -120,7 +129,7 @@ gboolean NavigationPolicy::decide_navigation(WebKitPolicyDecision* decision,
   // A navigation action.
   if (asks_for_new_window(action)) {
     webkit_policy_decision_ignore(decision);  // the current page stays
-    if (ask_new_window(uri, gesture)) open_popup(shell_, uri);
+    if (ask_new_window(uri, gesture)) note_gesture(open_popup(shell_, uri), uri, gesture);
     return TRUE;
   }
   const auto answer = spec_.navigation ? spec_.navigation(uri) : shell::NavigationAnswer::kCancel;
@@ -163,6 +172,9 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationActi
                                        gpointer self) {
   auto* p = static_cast<NavigationPolicy*>(self);
   const std::string uri = request_uri(action);
+  // window.open reaches no "decide-policy": the pop-up's download finds its
+  // gesture here, in its opener.
+  note_gesture(view, uri, webkit_navigation_action_is_user_gesture(action));
   bool allowed = false;
   if (p->allowed_new_window_ && *p->allowed_new_window_ == uri) {
     allowed = true;  // already decided by the new-window hook

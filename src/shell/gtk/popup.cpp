@@ -1,5 +1,6 @@
 #include "shell/gtk/popup.h"
 
+#include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_permissions.h"
@@ -23,7 +24,9 @@ constexpr const char* kShowedPage = "quillora-showed-page";
 // into documents of the program's own windows, so its commands are refused.
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-  return make_web_view(shell.context(), opener, content);
+  WebKitWebView* view = make_web_view(shell.context(), opener, content);
+  note_navigation_gestures(view, opener);  // whether the user asked for its downloads
+  return view;
 }
 
 }  // namespace
@@ -95,10 +98,11 @@ WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener,
   return shell.add_popup(new_view(shell, opener), address).view();
 }
 
-void open_popup(GtkShell& shell, const std::string& url) {
+WebKitWebView* open_popup(GtkShell& shell, const std::string& url) {
   Popup& popup = shell.add_popup(new_view(shell, nullptr), url);
   webkit_web_view_load_uri(popup.view(), url.c_str());
   gtk_widget_show_all(GTK_WIDGET(popup.window()));
+  return popup.view();
 }
 
 void close_blank_popup(WebKitWebView* view) {

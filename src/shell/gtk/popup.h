@@ -56,8 +56,9 @@ class Popup {
 WebKitWebView* open_related_popup(GtkShell& shell, WebKitWebView* opener,
                                   const std::string& address);
 
-// A pop-up for a link the user asked to open in a new window.
-void open_popup(GtkShell& shell, const std::string& url);
+// A pop-up for a link the user asked to open in a new window; gives its
+// view, which the pop-up's window holds.
+WebKitWebView* open_popup(GtkShell& shell, const std::string& url);
 
 // Closes the pop-up window of `view` when it never showed a page (its
 // address turned out to be a download).

@@ -14,6 +14,7 @@
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
+#include "shell/gtk/notice_bar.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_window.h"
@@ -71,6 +72,7 @@ json describe_windows(GtkShell& shell) {
       entry["y"] = p->y;
     }
     if (auto xid = xid_of(window)) entry["xid"] = *xid;
+    if (auto text = w->notice_bar().text()) entry["notice_bar"] = *text;
     if (auto notice = w->recovery().notice()) {
       // The notice's text and where its reload button is, in window pixels.
       GtkWidget* button = w->recovery().reload_button();

@@ -5,10 +5,12 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/download_gestures.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/load_reports.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/notice_bar.h"
 #include "shell/gtk/page_permissions.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
@@ -81,6 +83,7 @@ void WebWindow::build(const std::string& content_url) {
   view_ = make_web_view(shell_.context(),
                         spec_.share_web_process ? shell_.view_to_share_process() : nullptr,
                         content_);
+  note_navigation_gestures(view_);  // before the navigation policy's handler
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_->arm(view_);
@@ -107,6 +110,7 @@ void WebWindow::build(const std::string& content_url) {
   gtk_box_pack_end(GTK_BOX(box), find_bar_->widget(), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url);
+  notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_);
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
   if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
@@ -125,6 +129,7 @@ WebWindow::~WebWindow() {
   // before the view and the window it follows.
   geometry_.reset();
   keys_.reset();
+  notice_bar_.reset();
   recovery_.reset();
   find_bar_.reset();
   load_reports_.reset();
@@ -144,6 +149,8 @@ void WebWindow::navigate(const std::string& url) {
   bridge_->expect_next_document();
   webkit_web_view_load_uri(view_, url.c_str());
 }
+
+void WebWindow::show_notice(std::string_view text) { notice_bar_->show(text); }
 
 bool WebWindow::document_settled() const { return bridge_->document_settled(); }
 
@@ -185,6 +192,12 @@ std::optional<std::string> WindowHandle::url() const {
   const char* uri = webkit_web_view_get_uri(w->view());
   if (!uri) return std::nullopt;
   return std::string(uri);
+}
+
+std::optional<std::string> WindowHandle::document_url() const {
+  auto w = window_.lock();
+  if (!w || w->document_address().empty()) return std::nullopt;
+  return w->document_address();
 }
 
 std::optional<bool> WindowHandle::focused() const {
@@ -256,6 +269,13 @@ bool WindowHandle::show() {
   auto w = window_.lock();
   if (!w) return false;
   gtk_widget_show(GTK_WIDGET(w->window()));
+  return true;
+}
+
+bool WindowHandle::show_notice(std::string_view text) {
+  auto w = window_.lock();
+  if (!w) return false;
+  w->show_notice(text);
   return true;
 }
 

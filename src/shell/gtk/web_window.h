@@ -23,6 +23,7 @@ class FindBar;
 class WindowKeys;
 class WebProcessRecovery;
 class LoadReports;
+class NoticeBar;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -60,8 +61,12 @@ class WebWindow {
   void deliver_command(std::string name, std::string args_json, shell::Reply reply,
                        std::string page_url);
 
+  // Shows the window's own notice above the page.
+  void show_notice(std::string_view text);
+
   // For the test hooks.
   const FindBar& find_bar() const { return *find_bar_; }
+  const NoticeBar& notice_bar() const { return *notice_bar_; }
   const WebProcessRecovery& recovery() const { return *recovery_; }
 
  private:
@@ -85,6 +90,7 @@ class WebWindow {
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
+  std::unique_ptr<NoticeBar> notice_bar_;
   std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
 };
@@ -97,6 +103,7 @@ class WindowHandle final : public shell::Window {
       : window_(std::move(window)), label_(std::move(label)) {}
   std::string label() const override { return label_; }
   std::optional<std::string> url() const override;
+  std::optional<std::string> document_url() const override;
   std::optional<bool> focused() const override;
   std::optional<shell::Point> outer_position() const override;
   std::optional<double> scale_factor() const override;
@@ -107,6 +114,7 @@ class WindowHandle final : public shell::Window {
   bool unminimize() override;
   bool show() override;
   bool focus() override;
+  bool show_notice(std::string_view text) override;
 
  private:
   std::weak_ptr<WebWindow> window_;
