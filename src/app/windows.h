@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/clock.h"
+#include "app/download_notification.h"
 #include "app/downloads.h"
 #include "app/settings.h"
 #include "shell/shell.h"
@@ -31,6 +32,8 @@ struct WindowContext {
   UrlPolicy url_policy;
   // Names promised to running downloads, shared by every download of the process.
   std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
+  // Files of finished downloads that a native notification may name.
+  std::shared_ptr<FinishedDownloads> finished_downloads = std::make_shared<FinishedDownloads>();
   // The clock of the windows' hand-over gates.
   MonotonicClock now = std::chrono::steady_clock::now;
 };
