@@ -2,22 +2,14 @@
 with Ctrl+V arrives in the paste event's clipboardData.files, a file
 dropped from another program in the drop event's dataTransfer.files, in
 the main window and in a conversation window; a file dropped where the
-page takes none loads nothing.
-
-WebKitGTK 2.50 (webkit2gtk-4.1) gives the page neither: a pasted PNG
-arrives as a paste event with no types and no files, a dropped file as a
-drop event whose types are text/uri-list and text/html with no files. A
-bare web view (no program around it) does the same. The two tests of the
-page's handlers stay here, expected to fail, until the program hands files
-to the page itself."""
+page takes none loads nothing."""
 
 import subprocess
-import unittest
 
 from harness import x11
 from harness.drag_source import DragSource
 from harness.service import ORIGIN
-from harness.wait import stays, wait_until
+from harness.wait import stays
 from test_commands import LINKS, CommandTest
 
 # A reply box over the whole page that takes pasted and dropped files, as
@@ -31,7 +23,7 @@ REPLY_BOX = """(() => {
     box.id = 'e2e-reply';
     box.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;z-index:2147483600';
     document.body.appendChild(box);
-    box.addEventListener('paste', e => { window.__e2eTypes = [...e.clipboardData.types]; record('paste', e.clipboardData.files); e.preventDefault(); });
+    box.addEventListener('paste', e => { record('paste', e.clipboardData.files); e.preventDefault(); });
     box.addEventListener('dragover', e => e.preventDefault());
     box.addEventListener('drop', e => { e.preventDefault(); record('drop', e.dataTransfer.files); });
     box.focus();
@@ -52,7 +44,6 @@ class TestFilesIntoThePage(CommandTest):
         app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
         return app
 
-    @unittest.expectedFailure
     def test_a_pasted_image_reaches_the_pages_paste_handler(self):
         app = self.windows_on_pages()
         image = self.png()
@@ -66,7 +57,7 @@ class TestFilesIntoThePage(CommandTest):
                 self.assertEqual(len(received), 1)
                 kind, files = received[0]
                 self.assertEqual(kind, "paste")
-                self.assertEqual(len(files), 1, app.eval(label, "window.__e2eTypes"))
+                self.assertEqual(len(files), 1, files)
                 self.assertEqual(files[0][1], "image/png")
                 self.assertGreater(files[0][2], 0)
 
@@ -77,7 +68,6 @@ class TestFilesIntoThePage(CommandTest):
         DragSource(self.desktop, document).drag_to(app.xid(label), rect.width // 2, rect.height // 2)
         return document
 
-    @unittest.expectedFailure
     def test_a_dropped_file_reaches_the_pages_drop_handler(self):
         app = self.windows_on_pages()
         for label in ("conv-12", "main"):

@@ -20,6 +20,7 @@ class UserZoom;
 class GeometryKeeper;
 class FindBar;
 class WindowKeys;
+class FilesIntoPage;
 class WebProcessRecovery;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
@@ -82,6 +83,7 @@ class WebWindow {
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<WindowKeys> keys_;
+  std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
 };
 
