@@ -112,12 +112,41 @@ class TestFreedesktopPath(NotificationActionTest):
         wait_until(lambda: dunst_count(env) + dunst_count(env, "waiting") == 0, 5,
                    "the notification of conversation 7 to be withdrawn")
 
-    def test_download_finished_in_the_background_is_announced_with_two_buttons(self):
+    def choose_with_context_menu(self):
+        """Runs the daemon with a menu program that picks the line of the label
+        written into the returned file, as a user picks a button in its
+        context menu (dunstctl context)."""
+        want = self.desktop.root / "menu-choice"
+        menu = self.desktop.root / "menu.sh"
+        menu.write_text("#!/bin/sh\n"
+                        f"grep -F -m1 \"#$(cat '{want}') (\"\n", encoding="utf-8")
+        menu.chmod(0o755)
+        self.desktop.restart_notification_daemon(f"[global]\n    dmenu = {menu}\n")
+        return want
+
+    def test_download_finished_in_the_background_is_announced_with_two_buttons_that_work(self):
+        want = self.choose_with_context_menu()
+        file_manager = FileManager(self.desktop)
         app = self.start_on_links()
-        self.download_in_background(app, "informe.pdf")
-        shown = wait_until(self.desktop.notifications.all, 10, "the download's notification")
-        self.assertEqual([(n.summary, n.body) for n in shown], [("Descarga completada", "informe.pdf")])
-        self.assertEqual([label for _, label in shown[0].actions], ["", *BUTTONS])
+        env = self.desktop.env
+        for count, (name, button) in enumerate((("informe.pdf", "Abrir"),
+                                                 ("informe (1).pdf", "Mostrar en la carpeta")), start=1):
+            with self.subTest(button=button):
+                saved = self.download_in_background(app, name)
+                shown = wait_until(lambda: len(self.desktop.notifications.all()) >= count
+                                   and self.desktop.notifications.all(), 10, "the download's notification")
+                self.assertEqual((shown[-1].summary, shown[-1].body), ("Descarga completada", name))
+                self.assertEqual([label for _, label in shown[-1].actions], ["", *BUTTONS])
+                wait_until(lambda: dunst_count(env) == 1, 5, "the notification on screen")
+                want.write_text(button, encoding="utf-8")
+                subprocess.run(["dunstctl", "context"], env=env, check=True, timeout=10)
+                if button == "Abrir":
+                    self.assertEqual(self.wait_handed_urls(1), [str(saved)])
+                else:
+                    wait_until(lambda: [path_of(u) for u in file_manager.shown_items()] == [str(saved)],
+                               10, "the file shown in its folder")
+                wait_until(lambda: dunst_count(env) == 0, 5, "the notification to go")
+        self.assertEqual(len(self.desktop.handed_urls()), 1)
 
 
 class TestGtkNotificationsPath(NotificationActionTest):
