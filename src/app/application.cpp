@@ -72,10 +72,13 @@ class Application final : public shell::AppDelegate {
         const auto id =
             action == Action::kOpenConversationList ? 0 : decode_positive_target(target);
         if (!id) return;
-        // Its banner would show what is open already.
-        notified_.take_if(*id);
-        // No page asked: a window that cannot be created leaves the rest as it is.
-        (void)open_and_withdraw(*id, std::nullopt);
+        if (open_and_withdraw(*id, std::nullopt)) {
+          // Its banner would show what is open already.
+          notified_.take_if(*id);
+        } else {
+          // No window for it: main comes forward, with the banner if it is recent.
+          second_instance();
+        }
         return;
       }
       case Action::kOpenFile:

@@ -261,6 +261,21 @@ TEST_F(ApplicationTest, SummaryClickShowsTheListInMain) {
   EXPECT_EQ(shell.created.size(), 1u);
 }
 
+TEST_F(ApplicationTest, NotificationClickWithoutAWindowForItBringsMainForward) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations";
+  send("notify_message", R"({"id":12,"name":"Ana","text":"Hola"})");
+  shell.fail_create = "sin ventanas";
+  app->notification_action(shell::NotificationAction::kOpenConversation, "12");
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_TRUE(shell.withdrawn.empty());
+  // Its banner is still there for main.
+  main->is_focused = true;
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_EQ(main->scripts, std::vector<std::string>{banner_script(12, "Ana", "Hola")});
+}
+
 TEST_F(ApplicationTest, NotificationClickWithABadTargetDoesNothing) {
   ASSERT_TRUE(app->setup().ok());
   for (const char* target : {"", "0", "-3", "012", "12x", "conv-12", "18446744073709551616"}) {
