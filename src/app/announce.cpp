@@ -1,5 +1,6 @@
 #include "app/announce.h"
 
+#include "app/conversation_notifications.h"
 #include "app/js_quote.h"
 #include "app/service_document.h"
 #include "app/unicode_text.h"
@@ -14,14 +15,7 @@ std::string banner_script(std::uint64_t id, std::string_view name, std::string_v
 }
 
 bool shows_conversation(const url::Url& address, std::string_view service_host, std::uint64_t id) {
-  if (const auto shown = conversation_id_from_url(address, service_host)) return *shown == id;
-  if (!address.has_host() || host_without_trailing_dot(address) != service_host ||
-      address.pathname() != "/admin/conversations")
-    return false;
-  for (const auto& [key, value] : url::parse_form_urlencoded(address.query.value_or(""))) {
-    if (key == "conversation") return parse_decimal_u64(value) == id;
-  }
-  return false;
+  return conversation_shown(address, service_host) == id;
 }
 
 namespace {
@@ -76,7 +70,9 @@ void Announcer::announce(std::uint64_t id, std::string_view full_name, std::stri
   }
 
   const std::string title = id != 0 ? "Nuevo mensaje de " + std::string(name) : std::string(name);
-  shell_.notify(title, text.empty() ? std::string_view("Te escribió en WhatsApp") : text);
+  // Tagged by its conversation: a newer reply replaces the older notification.
+  shell_.notify(conversation_notification(
+      id, title, text.empty() ? std::string("Te escribió en WhatsApp") : std::string(text)));
   notified_.replace({std::string(name), std::string(text), id, now_()});
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/commands.h"
+#include "app/conversation_notifications.h"
+#include "app/download_notification.h"
 #include "app/downloads.h"
 #include "app/notified.h"
 #include "app/permissions.h"
@@ -33,7 +35,7 @@ class Application final : public shell::AppDelegate {
       announcer_.announce(a.id, a.name, a.text);
     };
     handlers_.open_conversation = [this](const OpenConversationArgs& a) {
-      return open_conversation(windows_, a.id, a.title);
+      return open_and_withdraw(a.id, a.title);
     };
     handlers_.set_unread = [this](const SetUnreadArgs& a) { set_unread(shell_, a.count); };
   }
@@ -56,6 +58,36 @@ class Application final : public shell::AppDelegate {
 
   void window_event(shell::Window& window, shell::WindowEvent event) override {
     announcer_.window_event(window, event);
+    withdraw_on_focus(shell_, window, event, windows_->settings.service_host);
+  }
+
+  void notification_action(shell::NotificationAction action, std::string_view target) override {
+    using Action = shell::NotificationAction;
+    switch (action) {
+      case Action::kActivate:
+        second_instance();
+        return;
+      case Action::kOpenConversation:
+      case Action::kOpenConversationList: {
+        const auto id =
+            action == Action::kOpenConversationList ? 0 : decode_positive_target(target);
+        if (!id) return;
+        if (open_and_withdraw(*id, std::nullopt)) {
+          // Its banner would show what is open already.
+          notified_.take_if(*id);
+        } else {
+          // No window for it: main comes forward, with the banner if it is recent.
+          second_instance();
+        }
+        return;
+      }
+      case Action::kOpenFile:
+        open_downloaded_file(shell_, *windows_->finished_downloads, target);
+        return;
+      case Action::kShowInFolder:
+        show_downloaded_file(shell_, *windows_->finished_downloads, target);
+        return;
+    }
   }
 
   void command(const shell::CommandCall& call, shell::Reply reply) override {
@@ -74,12 +106,22 @@ class Application final : public shell::AppDelegate {
   }
 
   shell::DownloadHook popup_download() override {
-    return make_popup_download_hook(shell_, windows_->download_reservations);
+    return with_finished_notification(
+        make_popup_download_hook(shell_, windows_->download_reservations), shell_,
+        windows_->finished_downloads);
   }
 
   shell::WindowSpec popup_hooks() override { return quillora::popup_hooks(windows_); }
 
  private:
+  // The conversation opens, or the list in main for id 0; the notification
+  // of what is now in view is withdrawn.
+  shell::Expected<void> open_and_withdraw(std::uint64_t id, std::optional<std::string> title) {
+    auto opened = open_conversation(windows_, id, std::move(title));
+    if (opened) shell_.withdraw_notification(conversation_notification_tag(id));
+    return opened;
+  }
+
   shell::Shell& shell_;
   shell::Expected<Permissions> permissions_;
   Notified notified_;  // the one per process

@@ -1,6 +1,8 @@
 #include "app/downloads.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -251,20 +253,37 @@ class DownloadNotices {
     }
   }
   // How a download ended: the service's page, or else a native notification.
-  void ended(std::string_view text) const {
+  // A success while no window of the program is focused is left to the
+  // "Descarga completada" notification, which says it with its buttons.
+  void ended(std::string_view text, bool succeeded) const {
     if (auto window = window_(); window && service_document()) {
       show_toast(*window, text, kDownloadEndedMs);
-    } else {
-      shell_.notify(text, "");
+      return;
     }
+    if (succeeded && !any_window_focused()) return;
+    notify_natively(text);
   }
   // A refused download: the window's own notice, which no page can read.
   void blocked(std::string_view text) const {
     if (auto window = window_(); window && window->show_notice(text)) return;
-    shell_.notify(text, "");
+    notify_natively(text);
   }
 
  private:
+  bool any_window_focused() const {
+    for (const auto& window : shell_.windows())
+      if (window->focused() == true) return true;
+    return false;
+  }
+  // Each notice its own notification: none replaces another's.
+  void notify_natively(std::string_view text) const {
+    static std::atomic<std::uint64_t> sent{0};
+    shell::Notification notice;
+    notice.tag = "download-notice-" + std::to_string(++sent);
+    notice.title = std::string(text);
+    shell_.notify(notice);
+  }
+
   shell::Shell& shell_;
   std::function<std::shared_ptr<shell::Window>()> window_;
   std::string service_origin_;
@@ -309,7 +328,8 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
     std::optional<std::string> name = pending->take(text);
     if (!name) name = file_name_from_url(address);
     notices->ended(
-        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name));
+        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name),
+        succeeded);
   };
   return hook;
 }

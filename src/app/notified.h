@@ -19,7 +19,7 @@ struct PendingNotification {
 };
 
 // A lock and at most one pending notification. The lock is held only inside
-// these two calls, never across a call into the window shell.
+// these calls, never across a call into the window shell.
 class Notified {
  public:
   void replace(PendingNotification pending) {
@@ -28,6 +28,12 @@ class Notified {
   }
   std::optional<PendingNotification> take() {
     std::lock_guard lock(mutex_);
+    return std::exchange(pending_, std::nullopt);
+  }
+  // Takes the pending notification out only when it is conversation `id`'s.
+  std::optional<PendingNotification> take_if(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    if (!pending_ || pending_->id != id) return std::nullopt;
     return std::exchange(pending_, std::nullopt);
   }
 

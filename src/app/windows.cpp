@@ -76,10 +76,12 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.init_script = window_bootstrap(label, context->settings.page_script);
   // Its own list of downloads in progress; notices go to this window, found
   // again by its label.
-  spec.download = make_download_hook(
-      context->shell, [context, label] { return context->shell.find_window(label); },
-      std::make_shared<PendingDownloads>(), context->download_reservations,
-      context->settings.service_origin);
+  spec.download = with_finished_notification(
+      make_download_hook(
+          context->shell, [context, label] { return context->shell.find_window(label); },
+          std::make_shared<PendingDownloads>(), context->download_reservations,
+          context->settings.service_origin),
+      context->shell, context->finished_downloads);
   spec.label = std::move(label);
   spec.content = std::move(content);
   spec.title = std::move(title);

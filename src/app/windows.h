@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/download_notification.h"
 #include "app/downloads.h"
 #include "app/error_page.h"
 #include "app/settings.h"
@@ -33,6 +34,8 @@ struct WindowContext {
   // The error page of every window, for a page of the service that cannot be reached.
   std::shared_ptr<ErrorPages> error_pages =
       std::make_shared<ErrorPages>(shell, settings.service_origin, settings.asset_origin);
+  // Files of finished downloads that a native notification may name.
+  std::shared_ptr<FinishedDownloads> finished_downloads = std::make_shared<FinishedDownloads>();
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 

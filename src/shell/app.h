@@ -40,6 +40,9 @@ class AppDelegate {
   virtual void window_event(Window& window, WindowEvent event) = 0;
   // Every command sent through the bridge from a window's top-level page.
   virtual void command(const CommandCall& call, Reply reply) = 0;
+  // A click on one of the application's native notifications or its buttons,
+  // with the target text the notification carried.
+  virtual void notification_action(NotificationAction action, std::string_view target) = 0;
   // The download hook for one download started in a pop-up (a window the
   // program never addresses): where its file goes. Asked once per download,
   // so that both of the hook's calls are about that download alone.

@@ -185,6 +185,34 @@ class Window {
 
 enum class WindowEvent { kFocusGained, kFocusLost };
 
+// What a click on a native notification, or on one of its buttons, asks of
+// the application. The back end gives it back to the delegate with the
+// target text the notification carried, which the rules decode.
+enum class NotificationAction {
+  kActivate,          // no target: the application is activated
+  kOpenConversation,  // target: a conversation id
+  kOpenConversationList,  // no target: the list in the main window
+  kOpenFile,          // target: a finished download's number
+  kShowInFolder,      // target: a finished download's number
+};
+
+struct NotificationButton {
+  std::string label;
+  NotificationAction action = NotificationAction::kActivate;
+  std::string target;
+};
+
+// A native notification. One sent with the tag of a notification still
+// shown replaces it; the tag also withdraws it.
+struct Notification {
+  std::string tag;
+  std::string title;
+  std::string body;
+  NotificationAction action = NotificationAction::kActivate;  // a click on it
+  std::string target;
+  std::vector<NotificationButton> buttons;
+};
+
 // The settlement of one command: exactly one of these is called once.
 struct Reply {
   std::function<void(std::string_view json_value)> resolve;
@@ -220,7 +248,11 @@ class Shell {
   // such window or its address cannot be read.
   virtual std::optional<std::string> url_of(std::string_view label) = 0;
 
-  virtual bool notify(std::string_view title, std::string_view body) = 0;
+  virtual bool notify(const Notification& notification) = 0;
+  // Removes the notification with this tag if the desktop still shows it.
+  virtual bool withdraw_notification(std::string_view tag) = 0;
+  // Shows the file in its folder in the file manager, or opens the folder.
+  virtual bool show_in_folder(const std::filesystem::path& file) = 0;
   // The count on the application's launcher icon (dock, taskbar); 0 hides it.
   virtual bool set_badge(std::uint32_t count) = 0;
   virtual bool open_external(std::string_view url) = 0;

@@ -3,7 +3,7 @@ installed program's window icon, and native notifications on both desktop
 paths (org.freedesktop.Notifications, and org.gtk.Notifications, which
 drops the notifications of an application without an installed desktop
 entry, so that an uninstalled program keeps to the other path), whose click
-brings the main window forward with its banner."""
+opens the conversation's window."""
 
 import re
 import struct
@@ -12,6 +12,7 @@ import subprocess
 from harness import x11
 from harness.gtk_notifications import GtkNotificationServer
 from harness.paths import REPO
+from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 from test_commands import BANNER, CommandTest
 
@@ -54,15 +55,15 @@ class DesktopTest(CommandTest):
         x11.minimize(app.xid("main"))
         self.assertEqual(self.invoke(app, "notify_message", ANNOUNCEMENT), {"ok": True, "value": None})
 
-    def assert_brought_forward_with_banner(self, app):
-        main = app.xid("main")
-        wait_until(lambda: not x11.is_hidden(main), 10, "the main window to be restored")
-        wait_until(lambda: x11.active_window() == main, 10, "the main window to be active")
-        banner = app.wait_eval("main", BANNER, what="the banner of the clicked notification")
-        self.assertIn(TITLE, banner)
-        self.assertIn(ANNOUNCEMENT["text"], banner)
-        app.click("main", "#qlr-banner button:not([aria-label])")
+    def assert_click_opened_the_conversation(self, app):
+        """The clicked notification's conversation is the active window, and
+        main coming forward later shows no banner for it."""
         app.wait_window("conv-12")
+        wait_until(lambda: x11.active_window() == app.xid("conv-12"), 10,
+                   "the conversation's window to be active")
+        app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
+        x11.activate(app.xid("main"))
+        stays(lambda: app.eval("main", BANNER) is None, 1.5, "no banner for the open conversation")
 
 
 class TestInstalledProgram(DesktopTest):
@@ -110,9 +111,9 @@ class TestNotificationClicks(DesktopTest):
         shown = wait_until(self.desktop.notifications.all, 5, "the notification")
         self.assertEqual([(n.summary, n.body) for n in shown], [(TITLE, ANNOUNCEMENT["text"])])
         subprocess.run(["dunstctl", "action", "0"], env=self.desktop.env, check=True, timeout=10)
-        self.assert_brought_forward_with_banner(app)
+        self.assert_click_opened_the_conversation(app)
 
-    def test_freedesktop_notification_click_brings_main_forward_with_the_banner(self):
+    def test_freedesktop_notification_click_opens_its_conversation(self):
         self.click_freedesktop_notification(self.start_on_links())
 
     def test_uninstalled_program_under_gtk_notifications_uses_the_freedesktop_path(self):
@@ -122,7 +123,7 @@ class TestNotificationClicks(DesktopTest):
         self.click_freedesktop_notification(self.start_on_links())
         self.assertEqual(gtk_notifications.events(), [{"owned": "org.gtk.Notifications"}])
 
-    def test_gtk_notification_with_installed_entry_arrives_and_its_click_brings_main_forward(self):
+    def test_gtk_notification_with_installed_entry_arrives_and_its_click_opens_its_conversation(self):
         root, app_id = self.install()
         # As after a real install: the program on PATH, its data on XDG_DATA_DIRS.
         env = {"XDG_DATA_DIRS": f"{root / 'share'}:/usr/local/share:/usr/share",
@@ -141,5 +142,5 @@ class TestNotificationClicks(DesktopTest):
         self.assertEqual(self.desktop.notifications.all(), [], "it went to the other path too")
 
         gtk_notifications.click(shown[0])
-        self.assert_brought_forward_with_banner(app)
+        self.assert_click_opened_the_conversation(app)
         stays(lambda: len(gtk_notifications.shown()) == 1, 1, "no further notification")

@@ -8,6 +8,7 @@
 
 #include "app/announce.h"
 #include "app/poll.h"
+#include "app/windows.h"
 #include "fake_shell.h"
 
 namespace quillora {
@@ -245,6 +246,128 @@ TEST_F(ApplicationTest, TheErrorPageSendsNoCommands) {
   EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", error_page).rejected);
   EXPECT_TRUE(send("open_conversation", R"({"id":3})", "main", error_page).rejected);
   EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", "quillora://app/index.html").rejected);
+}
+
+TEST_F(ApplicationTest, NotificationClickOpensItsConversationAndConsumesItsBanner) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations";
+  send("notify_message", R"({"id":12,"name":"Ana","text":"Hola"})");
+  ASSERT_EQ(shell.notification_records.size(), 1u);
+  const shell::Notification& shown = shell.notification_records[0];
+
+  app->notification_action(shown.action, shown.target);
+  auto conv = shell.fake("conv-12");
+  ASSERT_TRUE(conv);
+  EXPECT_EQ(conv->current_url, "https://svc.example/admin/conversations/12");
+  EXPECT_EQ(conv->moves, std::vector<shell::Point>{cascade_position({100, 50}, 1.0, 1)});
+  EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(shell.withdrawn, std::vector<std::string>{"conversation-12"});
+
+  // Main gaining focus later replays nothing: the reply is open already.
+  main->is_focused = true;
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_TRUE(main->scripts.empty());
+
+  // A second click brings the same window forward.
+  app->notification_action(shown.action, shown.target);
+  EXPECT_EQ(shell.created.size(), 2u);
+  EXPECT_EQ(conv->actions.size(), 6u);
+}
+
+TEST_F(ApplicationTest, NotificationClickOfAnotherConversationLeavesThePendingBanner) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations";
+  send("notify_message", R"({"id":12,"name":"Ana","text":"Hola"})");
+  send("notify_message", R"({"id":13,"name":"Luis","text":"Buenas"})");
+  app->notification_action(shell::NotificationAction::kOpenConversation, "12");
+  main->is_focused = true;
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_EQ(main->scripts, std::vector<std::string>{banner_script(13, "Luis", "Buenas")});
+}
+
+TEST_F(ApplicationTest, SummaryClickShowsTheListInMain) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  send("notify_message", R"({"id":0,"name":"3 conversaciones","text":"Tienen respuestas"})");
+  const shell::Notification& shown = shell.notification_records.at(0);
+  app->notification_action(shown.action, shown.target);
+  EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin/conversations"});
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(shell.withdrawn, std::vector<std::string>{"summary"});
+  EXPECT_EQ(shell.created.size(), 1u);
+}
+
+TEST_F(ApplicationTest, NotificationClickWithoutAWindowForItBringsMainForward) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations";
+  send("notify_message", R"({"id":12,"name":"Ana","text":"Hola"})");
+  shell.fail_create = "sin ventanas";
+  app->notification_action(shell::NotificationAction::kOpenConversation, "12");
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_TRUE(shell.withdrawn.empty());
+  // Its banner is still there for main.
+  main->is_focused = true;
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_EQ(main->scripts, std::vector<std::string>{banner_script(12, "Ana", "Hola")});
+}
+
+TEST_F(ApplicationTest, NotificationClickWithABadTargetDoesNothing) {
+  ASSERT_TRUE(app->setup().ok());
+  for (const char* target : {"", "0", "-3", "012", "12x", "conv-12", "18446744073709551616"}) {
+    app->notification_action(shell::NotificationAction::kOpenConversation, target);
+    app->notification_action(shell::NotificationAction::kOpenFile, target);
+    app->notification_action(shell::NotificationAction::kShowInFolder, target);
+  }
+  EXPECT_EQ(shell.created.size(), 1u);
+  EXPECT_TRUE(shell.fake("main")->actions.empty());
+  EXPECT_TRUE(shell.opened_externally.empty());
+  EXPECT_TRUE(shell.shown_in_folder.empty());
+  EXPECT_TRUE(shell.withdrawn.empty());
+}
+
+TEST_F(ApplicationTest, OpeningOrFocusingAConversationWithdrawsItsNotification) {
+  ASSERT_TRUE(app->setup().ok());
+  EXPECT_TRUE(send("open_conversation", R"({"id":12})").resolved);
+  EXPECT_EQ(shell.withdrawn, std::vector<std::string>{"conversation-12"});
+  app->window_event(*shell.fake("conv-12"), shell::WindowEvent::kFocusGained);
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin/conversations?conversation=7";
+  app->window_event(*main, shell::WindowEvent::kFocusGained);
+  EXPECT_EQ(shell.withdrawn,
+            (std::vector<std::string>{"conversation-12", "conversation-12", "conversation-7"}));
+}
+
+TEST_F(ApplicationTest, FinishedDownloadInTheBackgroundIsNotifiedAndItsButtonsWork) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  main->current_url = "https://svc.example/admin";
+  const std::filesystem::path file = "/home/user/Downloads/informe.pdf";
+  main->spec.download.finished("https://svc.example/files/informe.pdf", file, true);
+  ASSERT_EQ(shell.notification_records.size(), 1u);
+  const shell::Notification& shown = shell.notification_records[0];
+  EXPECT_EQ((std::pair{shown.title, shown.body}),
+            (std::pair<std::string, std::string>{"Descarga completada", "informe.pdf"}));
+  // The page's own notice is still shown.
+  EXPECT_EQ(main->scripts.size(), 1u);
+
+  ASSERT_EQ(shown.buttons.size(), 2u);
+  app->notification_action(shown.buttons[0].action, shown.buttons[0].target);
+  EXPECT_EQ(shell.opened_externally,
+            std::vector<std::string>{"file:///home/user/Downloads/informe.pdf"});
+  app->notification_action(shown.buttons[1].action, shown.buttons[1].target);
+  EXPECT_EQ(shell.shown_in_folder, std::vector<std::filesystem::path>{file});
+
+  // A pop-up's download too.
+  app->popup_download().finished("https://svc.example/files/b.pdf",
+                                 std::filesystem::path("/home/user/Downloads/b.pdf"), true);
+  EXPECT_EQ(shell.notification_records.size(), 2u);
+  main->is_focused = true;
+  main->spec.download.finished("https://svc.example/files/c.pdf",
+                               std::filesystem::path("/home/user/Downloads/c.pdf"), true);
+  EXPECT_EQ(shell.notification_records.size(), 2u);
 }
 
 }  // namespace

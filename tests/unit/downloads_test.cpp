@@ -353,10 +353,9 @@ TEST_F(DownloadsTest, AnAskedForDownloadGoesAheadWhenNoNoticeCanBeShown) {
             folder / "a (1).txt");
   hook.finished("https://svc.example/a.txt", std::nullopt, true);
   EXPECT_TRUE(window->scripts.empty());
-  // The user learns of it all the same.
-  EXPECT_EQ(shell.notifications,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"Listo: a.txt se guardó en Descargas", ""}}));
+  // No window is focused: "Descarga completada", added around this hook by
+  // the windows, tells the user; this hook adds no second notification.
+  EXPECT_TRUE(shell.notifications.empty());
 }
 
 TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
@@ -406,6 +405,7 @@ TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively
   auto hook = hook_for("main");
   const fs::path saved = request(hook, url, folder / "informe.pdf");
   window->current_url = "https://svc.example:8443/phish";
+  window->is_focused = true;  // the user is in the program, on the foreign page
   create_file(saved);
   hook.finished(url, saved, true);
   // A foreign page's clicked download: not told which names are taken.
@@ -425,6 +425,7 @@ TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnno
   ASSERT_TRUE(shell.fake("main"));
   auto main = shell.fake("main");
   main->current_url = std::string(kService) + "/admin";
+  main->is_focused = true;  // the user is in the program
   const std::string url = "https://svc.example/files/informe.pdf";
   create_file(folder / "informe.pdf");
 

@@ -1,6 +1,7 @@
 // A recording window shell for unit tests: it keeps every call the rules
 // make (windows created, titles set, scripts evaluated, notifications,
-// launcher badges, addresses handed out, tasks posted) and lets a test set
+// launcher badges, withdrawn notifications, files shown in their folder,
+// addresses handed out, tasks posted) and lets a test set
 // focus, positions, scale factors, addresses and failures.
 #pragma once
 
@@ -85,6 +86,9 @@ class FakeShell : public shell::Shell {
   };
   std::deque<Delayed> delayed;  // tasks of post_after, oldest first, waiting for run_delayed()
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
+  std::vector<shell::Notification> notification_records;  // the same, whole
+  std::vector<std::string> withdrawn;  // tags of withdrawn notifications, in order
+  std::vector<std::filesystem::path> shown_in_folder;
   std::vector<std::uint32_t> badges;  // launcher badge counts, in order
   std::vector<std::string> opened_externally;
   std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/user/Downloads");
@@ -130,9 +134,18 @@ class FakeShell : public shell::Shell {
     auto w = fake(label);
     return w ? w->url() : std::nullopt;
   }
-  bool notify(std::string_view title, std::string_view body) override {
+  bool notify(const shell::Notification& n) override {
     if (fail_notify) return false;
-    notifications.emplace_back(std::string(title), std::string(body));
+    notifications.emplace_back(n.title, n.body);
+    notification_records.push_back(n);
+    return true;
+  }
+  bool withdraw_notification(std::string_view tag) override {
+    withdrawn.emplace_back(tag);
+    return !fail_notify;
+  }
+  bool show_in_folder(const std::filesystem::path& file) override {
+    shown_in_folder.push_back(file);
     return true;
   }
   bool set_badge(std::uint32_t count) override {

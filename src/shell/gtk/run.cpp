@@ -126,7 +126,11 @@ shell::Expected<int> run(const shell::RunOptions& options) {
                      if (running.delegate) running.delegate->second_instance();
                    }),
                    &r);
-  NotificationClick notification_click(G_APPLICATION(app));
+  // A click on a notification or one of its buttons goes to the rules.
+  NotificationClick notification_click(
+      G_APPLICATION(app), [&r](shell::NotificationAction action, std::string_view target) {
+        if (r.delegate) r.delegate->notification_action(action, target);
+      });
 
   // The window class comes from the program's name (StartupWMClass of the
   // desktop entry).

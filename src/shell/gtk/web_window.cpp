@@ -6,6 +6,7 @@
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/download_gestures.h"
+#include "shell/gtk/files_into_page.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/load_reports.h"
@@ -112,6 +113,7 @@ void WebWindow::build(const std::string& content_url) {
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url);
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_);
+  files_into_page_ = std::make_unique<FilesIntoPage>(view_);
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
   if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
 
@@ -128,6 +130,7 @@ WebWindow::~WebWindow() {
   // Each feature drops its own signal handlers; the last of them goes
   // before the view and the window it follows.
   geometry_.reset();
+  files_into_page_.reset();
   keys_.reset();
   notice_bar_.reset();
   recovery_.reset();

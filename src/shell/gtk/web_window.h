@@ -21,6 +21,7 @@ class UserZoom;
 class GeometryKeeper;
 class FindBar;
 class WindowKeys;
+class FilesIntoPage;
 class WebProcessRecovery;
 class LoadReports;
 class NoticeBar;
@@ -92,6 +93,7 @@ class WebWindow {
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<NoticeBar> notice_bar_;
   std::unique_ptr<WindowKeys> keys_;
+  std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
 };
 

@@ -1,7 +1,7 @@
 """A fresh desktop for one test inside the private X display and D-Bus
 session: a temporary HOME with its XDG folders and Downloads folder, a window
 manager, a notification daemon, and a system URL handler that records every
-address handed to it."""
+address (and file) handed to it."""
 
 import html
 import json
@@ -23,6 +23,8 @@ class DesktopUnavailable(AssertionError):
 
 # The rest: schemes that must never reach the system, recorded if they do.
 URL_SCHEMES = ("http", "https", "mailto", "tel", "about", "sms", "whatsapp", "smb", "search-ms")
+# Files handed to the system: the service's test download, and a folder.
+FILE_TYPES = ("application/pdf", "inode/directory")
 
 
 class Desktop:
@@ -67,11 +69,12 @@ class Desktop:
             "#!/bin/sh\n"
             f"printf '%s\\n' \"$1\" >> '{self.urls_file}'\n", encoding="utf-8")
         recorder.chmod(0o755)
-        mime = "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES)
+        types = [f"x-scheme-handler/{s}" for s in URL_SCHEMES] + list(FILE_TYPES)
+        mime = "".join(f"{t};" for t in types)
         (self.data / "applications" / "qlr-url-recorder.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
             f"Exec={recorder} %u\nMimeType={mime}\n", encoding="utf-8")
-        defaults = "".join(f"x-scheme-handler/{s}=qlr-url-recorder.desktop\n" for s in URL_SCHEMES)
+        defaults = "".join(f"{t}=qlr-url-recorder.desktop\n" for t in types)
         (self.config / "mimeapps.list").write_text(
             "[Default Applications]\n" + defaults, encoding="utf-8")
 

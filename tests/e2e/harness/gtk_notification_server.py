@@ -5,8 +5,10 @@ Like that desktop it accepts a notification only from an application whose
 desktop entry `<application id>.desktop` it finds on XDG_DATA_HOME and
 XDG_DATA_DIRS, and refuses the others with an error that the sender never
 sees. A click is asked for over the test interface below; like the desktop,
-it then runs the notification's default action, or activates the
-application when there is none.
+it then runs the notification's default action (or the action of the
+button with a given label) with its target, or activates the application
+when there is none. A notification added again under its id replaces the
+shown one; one removed is recorded too.
 
 Every event is one JSON line in LOG_FILE.
 
@@ -34,6 +36,9 @@ XML = """
     <method name="Click">
       <arg type="s" direction="in"/><arg type="s" direction="in"/>
     </method>
+    <method name="ClickButton">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+    </method>
   </interface>
 </node>
 """
@@ -51,11 +56,14 @@ class Server:
     def on_call(self, connection, _sender, _path, interface, method, params, invocation):
         args = params.unpack()
         if method == "AddNotification":
-            self.add(*args, invocation)
+            self.add(args[0], args[1], params.get_child_value(2), invocation)
         elif method == "RemoveNotification":
             self.shown.pop(tuple(args), None)
+            self.record({"removed": args[0], "id": args[1]})
             invocation.return_value(None)
         elif method == "Click":
+            self.click(connection, *args, None, invocation)
+        elif method == "ClickButton":
             self.click(connection, *args, invocation)
         else:
             invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", f"{interface}.{method}")
@@ -71,23 +79,43 @@ class Server:
             invocation.return_dbus_error("org.gtk.Notifications.InvalidApp",
                                          f'The app by ID "{app_id}" could not be found')
             return
+        fields = notification.unpack()
+        buttons = [{"label": b["label"], "action": b["action"], "target": b.get("target")}
+                   for b in fields.get("buttons", [])]
         entry = {"app_id": app_id, "id": notification_id,
-                 "title": notification.get("title", ""), "body": notification.get("body", ""),
-                 "default_action": notification.get("default-action")}
+                 "title": fields.get("title", ""), "body": fields.get("body", ""),
+                 "default_action": fields.get("default-action"),
+                 "default_target": fields.get("default-action-target"), "buttons": buttons}
         self.shown[(app_id, notification_id)] = notification
         self.record(entry)
         invocation.return_value(None)
 
-    def click(self, connection, app_id, notification_id, invocation):
+    @staticmethod
+    def action_of(notification, button_label):
+        """(detailed action, target variant or None) of the default action or a button."""
+        if button_label is None:
+            action = notification.lookup_value("default-action", None)
+            return (action.get_string() if action else None,
+                    notification.lookup_value("default-action-target", None))
+        buttons = notification.lookup_value("buttons", None)
+        for i in range(buttons.n_children() if buttons else 0):
+            button = buttons.get_child_value(i)
+            if button.lookup_value("label", None).get_string() == button_label:
+                return button.lookup_value("action", None).get_string(), button.lookup_value("target", None)
+        return None, None
+
+    def click(self, connection, app_id, notification_id, button_label, invocation):
         notification = self.shown.get((app_id, notification_id))
         if notification is None:
             invocation.return_dbus_error("quillora.e2e.Error.NoSuchNotification", notification_id)
             return
         path = "/" + app_id.replace(".", "/").replace("-", "_")
         platform_data = GLib.Variant("a{sv}", {})
-        action = notification.get("default-action")
+        action, target = self.action_of(notification, button_label)
+        if button_label is not None and action is None:
+            invocation.return_dbus_error("quillora.e2e.Error.NoSuchButton", button_label)
+            return
         if action and action.startswith("app."):
-            target = notification.get("default-action-target")
             targets = [target] if target is not None else []
             method = "ActivateAction"
             params = GLib.Variant("(sava{sv})", (action[len("app."):], targets, {}))
@@ -96,7 +124,10 @@ class Server:
             params = GLib.Variant.new_tuple(platform_data)
         connection.call_sync(app_id, path, "org.freedesktop.Application", method, params, None,
                              Gio.DBusCallFlags.NONE, 5000, None)
-        self.record({"clicked": app_id, "id": notification_id, "method": method})
+        # Like the desktop, a clicked notification goes away.
+        self.shown.pop((app_id, notification_id), None)
+        self.record({"clicked": app_id, "id": notification_id, "method": method,
+                     "button": button_label})
         invocation.return_value(None)
 
 

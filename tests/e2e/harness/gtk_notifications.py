@@ -21,6 +21,14 @@ class GtkNotification:
     title: str
     body: str
     default_action: str | None
+    default_target: object = None
+    buttons: tuple = ()  # (label, detailed action, target) each
+
+
+def _notification(entry):
+    return GtkNotification(entry["app_id"], entry["id"], entry["title"], entry["body"],
+                           entry["default_action"], entry.get("default_target"),
+                           tuple((b["label"], b["action"], b["target"]) for b in entry.get("buttons", [])))
 
 
 class GtkNotificationServer:
@@ -40,8 +48,18 @@ class GtkNotificationServer:
         return [json.loads(line) for line in lines if line.strip()]
 
     def shown(self):
-        return [GtkNotification(e["app_id"], e["id"], e["title"], e["body"], e["default_action"])
-                for e in self.events() if "app_id" in e]
+        return [_notification(e) for e in self.events() if "app_id" in e]
+
+    def displayed(self):
+        """The notifications the desktop shows now, by id: the last one added
+        under each id, unless it was removed or clicked since."""
+        current = {}
+        for e in self.events():
+            if "app_id" in e:
+                current[e["id"]] = _notification(e)
+            elif "removed" in e or "clicked" in e:
+                current.pop(e["id"], None)
+        return current
 
     def refused(self):
         return [e["refused"] for e in self.events() if "refused" in e]
@@ -52,4 +70,12 @@ class GtkNotificationServer:
                         "--object-path", "/org/gtk/Notifications",
                         "--method", "quillora.e2e.NotificationClicks.Click",
                         notification.app_id, notification.id],
+                       env=self.env, check=True, capture_output=True, timeout=10)
+
+    def click_button(self, notification, label):
+        """Clicks the button of that label on a shown notification."""
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.gtk.Notifications",
+                        "--object-path", "/org/gtk/Notifications",
+                        "--method", "quillora.e2e.NotificationClicks.ClickButton",
+                        notification.app_id, notification.id, label],
                        env=self.env, check=True, capture_output=True, timeout=10)

@@ -208,6 +208,19 @@ def click(xid, x, y, button=1, modifiers=()):
             _xdotool("keyup", MODIFIER_KEYS[key])
 
 
+def mouse_down(button=1):
+    _xdotool("mousedown", button)
+
+
+def mouse_up(button=1):
+    _xdotool("mouseup", button)
+
+
+def mouse_to(x, y):
+    """Moves the pointer to (x, y) of the screen."""
+    _xdotool("mousemove", x, y)
+
+
 def key(xid, keys):
     """Types a key combination (e.g. "ctrl+plus") into the window."""
     activate(xid)
