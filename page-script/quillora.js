@@ -520,6 +520,9 @@
   // <base> must not send the poll, with the session, elsewhere.
   const LIST_URL = SERVICE + LIST_PATH + '?filter=todas';
   const COUNT_SELECTOR = '[data-testid="inbox-filter-por-atender"]';
+  // Polls in a row that could not read the list before the shell is told:
+  // one lost request is no outage.
+  const FAILURES_TOLD = 3;
   const ROW_MARK = 'data-testid="' + ROW_PREFIX;
 
   function originOf(address) {
@@ -542,6 +545,9 @@
   // response with the same validators, is not read again.
   let lastVersion = null;
   let lastCount = 0;
+  // Polls in a row that could not read the list (network, time limit, a
+  // server error, a page that is not the list).
+  let failures = 0;
   // The rows last read, by id: the markup of each and its record.
   let rowsById = new Map();
   // Whether a row's markup read alone gives what the whole page gives, as
@@ -670,12 +676,19 @@
     return list;
   }
 
-  // The stored seen map as a Map, or null (first run) when absent, not a
-  // map, or unreadable.
+  const DECIMAL_ID = /^\d+$/;
+
+  // The stored seen map as { map, whole }, or null (first run) when absent,
+  // not a map, or unreadable. Only conversation ids (decimal digits) with a
+  // text signature are kept: any other key, such as "__proto__", is dropped
+  // here, and `whole` is false so that the map is written back without it.
   function readStoredSeen() {
     try {
-      const map = JSON.parse(localStorage.getItem(SEEN_KEY));
-      return map && typeof map === 'object' && !Array.isArray(map) ? new Map(Object.entries(map)) : null;
+      const stored = JSON.parse(localStorage.getItem(SEEN_KEY));
+      if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return null;
+      const entries = Object.entries(stored);
+      const kept = entries.filter(([id, sig]) => DECIMAL_ID.test(id) && typeof sig === 'string');
+      return { map: new Map(kept), whole: kept.length === entries.length };
     } catch {
       return null;
     }
@@ -700,7 +713,7 @@
   function highestIds(ids, count) {
     if (ids.length <= count) return ids;
     const keyed = ids.map((id) => {
-      const digits = /^\d+$/.test(id);
+      const digits = DECIMAL_ID.test(id);
       return { id, digits: digits ? 1 : 0, value: digits ? id.replace(/^0+(?=\d)/, '') : id };
     });
     return keyed.sort(idOrder).slice(-count).map((k) => k.id);
@@ -710,7 +723,7 @@
   function nextSeen(old, rows) {
     const next = new Map();
     if (old) for (const id of highestIds([...old.keys()], MAX_OLD_SEEN)) next.set(id, old.get(id));
-    for (const row of rows) next.set(row.id, row.sig);
+    for (const row of rows) if (DECIMAL_ID.test(row.id)) next.set(row.id, row.sig);
     return next;
   }
 
@@ -723,9 +736,11 @@
   // Notes the rows in the seen map, and only then announces what is fresh:
   // a reply that could not be stored is still remembered by this document.
   function takeNote(rows) {
-    const seen = documentSeen || readStoredSeen();
-    const stored = documentSeen ? seenStored : seen !== null;
-    const fresh = seen ? rows.filter((row) => row.unread && seen.get(row.id) !== row.sig) : [];
+    const read = documentSeen ? null : readStoredSeen();
+    const seen = documentSeen || (read && read.map);
+    const stored = documentSeen ? seenStored : read !== null && read.whole;
+    // A row without a conversation id can be neither announced nor noted.
+    const fresh = seen ? rows.filter((row) => row.unread && DECIMAL_ID.test(row.id) && seen.get(row.id) !== row.sig) : [];
     const next = nextSeen(seen, rows);
     seenStored = stored && sameMap(seen, next) ? true : storeSeen(next);
     documentSeen = next;
@@ -775,6 +790,12 @@
     return headers;
   }
 
+  // What one poll found: the list, the login page (or any other address)
+  // instead of it, or nothing readable.
+  const READ = 'read';
+  const SESSION_ENDED = 'session_ended';
+  const FAILED = 'failed';
+
   async function checkInbox(call) {
     const abort = new AbortController();
     const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
@@ -785,27 +806,46 @@
         headers: listRequestHeaders(),
         signal: abort.signal,
       });
-      if (call !== inFlight || !isListAddress(response.url)) return;
+      if (call !== inFlight) return FAILED;
+      if (!isListAddress(response.url)) {
+        response.body?.cancel().catch(() => {});
+        return SESSION_ENDED;
+      }
       const unchanged =
         response.status === 304 ? lastVersion !== null : response.ok && sameVersion(versionOf(response), lastVersion);
       if (unchanged) {
         response.body?.cancel().catch(() => {});
         invoke('set_unread', { count: lastCount });
         if (!seenStored) seenStored = storeSeen(documentSeen);
-        return;
+        return READ;
       }
-      if (!response.ok) return;
+      if (!response.ok) return FAILED;
       const version = versionOf(response);
       const text = await response.text();
-      if (call !== inFlight) return;
+      if (call !== inFlight) return FAILED;
       const list = readList(text);
-      if (!list) return;
+      if (!list) return FAILED;
       invoke('set_unread', { count: list.count });
       takeNote(list.rows);
       lastVersion = version;
       lastCount = list.count;
+      return READ;
     } finally {
       clearTimeout(timer);
+    }
+  }
+
+  // Tells the shell when the inbox cannot be counted: at once when the
+  // session has ended (the service answers with its login page), and after
+  // a few polls in a row that read nothing. A list read tells it by its count.
+  function report(outcome) {
+    if (outcome === READ) {
+      failures = 0;
+    } else if (outcome === SESSION_ENDED) {
+      failures = 0;
+      invoke('set_inbox_state', { state: 'session_ended' });
+    } else if (++failures >= FAILURES_TOLD) {
+      invoke('set_inbox_state', { state: 'unreachable' });
     }
   }
 
@@ -817,12 +857,16 @@
     if (inFlight && Date.now() - inFlight.started < POLL_LIMIT_MS) return;
     const call = { started: Date.now() };
     inFlight = call;
+    let outcome = FAILED;
     try {
-      await checkInbox(call);
+      outcome = await checkInbox(call);
     } catch {
-      // the next call tries again
+      // no network, the time limit, a body cut short: the next call tries again
     } finally {
-      if (inFlight === call) inFlight = null;
+      if (inFlight === call) {
+        inFlight = null;
+        report(outcome);
+      }
     }
   }
   window.__quilloraPoll = poll;
