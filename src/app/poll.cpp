@@ -23,24 +23,29 @@ void poll_cycle(shell::Shell& shell, std::string_view service_host) {
   });
 }
 
-void run_poll_loop(shell::Shell& shell, std::string service_host, const Sleeper& sleep) {
+void run_poll_loop(shell::Shell& shell, std::string service_host, const Sleeper& sleep,
+                   std::chrono::milliseconds pause) {
   if (!sleep(kPollInitialDelay)) return;
   do {
     poll_cycle(shell, service_host);
-  } while (sleep(kPollPause));
+  } while (sleep(pause));
 }
 
-shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_host) {
+shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_host,
+                                                std::chrono::milliseconds pause) {
   try {
-    return std::jthread([&shell, host = std::move(service_host)](std::stop_token stop) {
+    return std::jthread([&shell, host = std::move(service_host), pause](std::stop_token stop) {
       std::mutex mutex;
       std::condition_variable_any wake;
-      run_poll_loop(shell, host, [&](std::chrono::seconds pause) {
-        std::unique_lock lock(mutex);
-        // Wakes early only for the stop request.
-        wake.wait_for(lock, stop, pause, [] { return false; });
-        return !stop.stop_requested();
-      });
+      run_poll_loop(
+          shell, host,
+          [&](std::chrono::milliseconds length) {
+            std::unique_lock lock(mutex);
+            // Wakes early only for the stop request.
+            wake.wait_for(lock, stop, length, [] { return false; });
+            return !stop.stop_requested();
+          },
+          pause);
     });
   } catch (const std::system_error& e) {
     return shell::Error{std::string("could not start the poll thread: ") + e.what()};

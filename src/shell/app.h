@@ -38,6 +38,8 @@ class AppDelegate {
   // program never addresses): where its file goes. Asked once per download,
   // so that both of the hook's calls are about that download alone.
   virtual DownloadHook popup_download() = 0;
+  // A click on a notification shown with `Shell::notify_state`.
+  virtual void tagged_notification_clicked(std::string_view tag) { (void)tag; }
 };
 
 struct RunOptions {

@@ -176,6 +176,10 @@ class Shell {
   virtual std::optional<std::string> url_of(std::string_view label) = 0;
 
   virtual bool notify(std::string_view title, std::string_view body) = 0;
+  // A notification about a state rather than an event: it replaces the one
+  // shown earlier with the same `tag`, and a click on it reaches the
+  // delegate's `tagged_notification_clicked` with that tag.
+  virtual bool notify_state(std::string_view tag, std::string_view title, std::string_view body) = 0;
   // The count on the application's launcher icon (dock, taskbar); 0 hides it.
   virtual bool set_badge(std::uint32_t count) = 0;
   virtual bool open_external(std::string_view url) = 0;

@@ -70,6 +70,11 @@ class FakeShell : public shell::Shell {
   std::vector<std::shared_ptr<FakeWindow>> created;
   std::deque<std::function<void()>> posted;  // tasks waiting for run_posted()
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
+  struct StateNotification {
+    std::string tag, title, body;
+    bool operator==(const StateNotification&) const = default;
+  };
+  std::vector<StateNotification> state_notifications;
   std::vector<std::uint32_t> badges;  // launcher badge counts, in order
   std::vector<std::string> opened_externally;
   std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/user/Downloads");
@@ -113,6 +118,11 @@ class FakeShell : public shell::Shell {
   bool notify(std::string_view title, std::string_view body) override {
     if (fail_notify) return false;
     notifications.emplace_back(std::string(title), std::string(body));
+    return true;
+  }
+  bool notify_state(std::string_view tag, std::string_view title, std::string_view body) override {
+    if (fail_notify) return false;
+    state_notifications.push_back({std::string(tag), std::string(title), std::string(body)});
     return true;
   }
   bool set_badge(std::uint32_t count) override {

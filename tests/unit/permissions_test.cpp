@@ -20,7 +20,8 @@ Permissions built_in() {
 }
 
 // The embedded grant resolves to one row per command and calling context,
-// each for the windows `main` and `conv-*`, and no denied rows.
+// each for the windows `main` and `conv-*` but the inbox state's (main, the
+// service only), and no denied rows.
 TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
   using Row = std::tuple<std::string, bool, std::string, std::set<std::string>>;
   const auto permissions = built_in();
@@ -35,6 +36,8 @@ TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
       {"notify_message", true, "local", windows},    {"notify_message", true, remote, windows},
       {"open_conversation", true, "local", windows}, {"open_conversation", true, remote, windows},
       {"set_unread", true, "local", windows},        {"set_unread", true, remote, windows},
+      // Only the main window's poll tells the inbox's state, from the service.
+      {"set_inbox_state", true, remote, {"main"}},
   };
   EXPECT_EQ(got, want);
   EXPECT_EQ(permissions.rows().size(), want.size());
@@ -82,6 +85,13 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"Set_unread", "https://app.example.com/admin", "main", false},
       {"set_unrea", "https://app.example.com/admin", "main", false},
       {"", "https://app.example.com/admin", "main", false},
+      // The inbox state: the service's page in the main window only.
+      {"set_inbox_state", "https://app.example.com/admin/conversations", "main", true},
+      {"set_inbox_state", "https://app.example.com/login?next=%2Fadmin", "main", true},
+      {"set_inbox_state", "https://app.example.com/admin/conversations/7", "conv-7", false},
+      {"set_inbox_state", "quillora://app/index.html", "main", false},
+      {"set_inbox_state", "https://www.paypal.com/checkout", "main", false},
+      {"set_inbox_state", "https://sub.app.example.com/admin", "main", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(permissions.check(c.command, c.page, c.window), c.allowed)

@@ -74,9 +74,10 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   // cut short by a stop request, which ends the loop. Between sleeps the
   // window's state changes as a user would.
   std::vector<std::pair<long, int>> sleeps;
-  const Sleeper sleeper = [&](std::chrono::seconds d) {
+  const Sleeper sleeper = [&](std::chrono::milliseconds d) {
     shell.run_posted();  // the cycle's address check runs on the UI thread
-    sleeps.emplace_back(static_cast<long>(d.count()), shell.url_queries);
+    sleeps.emplace_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count()),
+                        shell.url_queries);
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();

@@ -14,6 +14,11 @@ bool GtkShell::notify(std::string_view title, std::string_view body) {
   return notifications_->send(title, body);
 }
 
+bool GtkShell::notify_state(std::string_view tag, std::string_view title, std::string_view body) {
+  if (!g_application_get_is_registered(G_APPLICATION(app_))) return false;
+  return notifications_->send_tagged(tag, title, body);
+}
+
 bool GtkShell::open_external(std::string_view url) {
   return g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, nullptr);
 }

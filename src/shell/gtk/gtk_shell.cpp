@@ -15,7 +15,11 @@ GtkShell::GtkShell(GtkApplication* app, WebKitWebContext* context, const shell::
     : app_(app),
       context_(context),
       options_(options),
-      notifications_(std::make_unique<NotificationSender>(G_APPLICATION(app), options.app_id)),
+      notifications_(std::make_unique<NotificationSender>(
+          G_APPLICATION(app), options.app_id,
+          [this](const std::string& tag) {
+            if (delegate_) delegate_->tagged_notification_clicked(tag);
+          })),
       downloads_(std::make_unique<DownloadWatch>(*this)),
       spelling_(std::make_unique<Spelling>(context)) {}
 

@@ -35,6 +35,7 @@ class GtkShell final : public shell::Shell {
   bool post(std::function<void()> task) override;
   std::optional<std::string> url_of(std::string_view label) override;
   bool notify(std::string_view title, std::string_view body) override;
+  bool notify_state(std::string_view tag, std::string_view title, std::string_view body) override;
   bool set_badge(std::uint32_t count) override;
   bool open_external(std::string_view url) override;
   std::optional<std::filesystem::path> downloads_dir() override;

@@ -2,6 +2,8 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <memory>
+
 #include "app/notification_text.h"
 #include "shell/gtk/notification_click.h"
 #include "shell/gtk/notification_server.h"
@@ -12,6 +14,10 @@ namespace {
 constexpr const char* kFreedesktopName = "org.freedesktop.Notifications";
 constexpr const char* kFreedesktopPath = "/org/freedesktop/Notifications";
 constexpr std::size_t kRememberedIds = 64;
+// The application action a click on a tagged notification activates, with
+// the tag as its target.
+constexpr const char* kTaggedActionName = "tagged-notification";
+constexpr const char* kTaggedIdPrefix = "tagged-";
 
 bool name_has_owner(GDBusConnection* bus, const char* name) {
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
@@ -25,12 +31,27 @@ bool name_has_owner(GDBusConnection* bus, const char* name) {
 
 }  // namespace
 
-NotificationSender::NotificationSender(GApplication* app, std::string app_id)
+NotificationSender::NotificationSender(GApplication* app, std::string app_id,
+                                       std::function<void(const std::string& tag)> on_tagged_click)
     : app_(G_APPLICATION(g_object_ref(app))),
       app_id_(std::move(app_id)),
-      cancellable_(g_cancellable_new()) {}
+      on_tagged_click_(std::move(on_tagged_click)),
+      tagged_action_(g_simple_action_new(kTaggedActionName, G_VARIANT_TYPE_STRING)),
+      cancellable_(g_cancellable_new()) {
+  g_signal_connect(tagged_action_, "activate",
+                   G_CALLBACK(+[](GSimpleAction*, GVariant* target, gpointer data) {
+                     auto* self = static_cast<NotificationSender*>(data);
+                     if (target && self->on_tagged_click_)
+                       self->on_tagged_click_(g_variant_get_string(target, nullptr));
+                   }),
+                   this);
+  g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(tagged_action_));
+}
 
 NotificationSender::~NotificationSender() {
+  g_action_map_remove_action(G_ACTION_MAP(app_), kTaggedActionName);
+  g_signal_handlers_disconnect_by_data(tagged_action_, this);
+  g_object_unref(tagged_action_);
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
   if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
@@ -58,6 +79,26 @@ bool NotificationSender::send(std::string_view title, std::string_view body) {
   return true;
 }
 
+bool NotificationSender::send_tagged(std::string_view tag, std::string_view title,
+                                     std::string_view body) {
+  GDBusConnection* bus = g_application_get_dbus_connection(app_);
+  if (!bus || tag.empty()) return false;
+  if (!direct_) direct_ = desktop_would_drop(bus);
+  const std::string tag_text(tag);
+  if (*direct_) {
+    send_freedesktop(bus, title, escape_body_markup(body), tag_text);
+    return true;
+  }
+  const std::string text =
+      body_read_as_markup(app_) ? escape_body_markup(body) : std::string(body);
+  g_autoptr(GNotification) notification = g_notification_new(std::string(title).c_str());
+  g_notification_set_body(notification, text.c_str());
+  g_notification_set_default_action_and_target(
+      notification, (std::string("app.") + kTaggedActionName).c_str(), "s", tag_text.c_str());
+  g_application_send_notification(app_, (kTaggedIdPrefix + tag_text).c_str(), notification);
+  return true;
+}
+
 bool NotificationSender::desktop_would_drop(GDBusConnection* bus) const {
   if (!name_has_owner(bus, "org.gtk.Notifications")) return false;
   g_autoptr(GDesktopAppInfo) entry = g_desktop_app_info_new((app_id_ + ".desktop").c_str());
@@ -65,7 +106,7 @@ bool NotificationSender::desktop_would_drop(GDBusConnection* bus) const {
 }
 
 void NotificationSender::send_freedesktop(GDBusConnection* bus, std::string_view title,
-                                          std::string_view body) {
+                                          std::string_view body, const std::string& tag) {
   if (!subscription_) {
     bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
     subscription_ = g_dbus_connection_signal_subscribe(
@@ -80,22 +121,34 @@ void NotificationSender::send_freedesktop(GDBusConnection* bus, std::string_view
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
   const char* name = g_get_application_name();
+  const auto replaced = tag.empty() ? tagged_.end() : tagged_.find(tag);
+  const std::uint32_t replaces_id = replaced == tagged_.end() ? 0u : replaced->second;
+  // Freed by the answer, which always comes (cancelled when the sender goes).
+  struct Sent {
+    NotificationSender* self;
+    std::string tag;
+  };
   g_dbus_connection_call(
       bus, kFreedesktopName, kFreedesktopPath, kFreedesktopName, "Notify",
-      g_variant_new("(susssasa{sv}i)", name ? name : "Quillora", 0u, app_id_.c_str(),
+      g_variant_new("(susssasa{sv}i)", name ? name : "Quillora", replaces_id, app_id_.c_str(),
                     std::string(title).c_str(), std::string(body).c_str(), &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
       [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
         g_autoptr(GVariant) reply =
             g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
         if (!reply) return;  // also when the sender is gone (cancelled)
-        auto* self = static_cast<NotificationSender*>(data);
+        auto* self = sent->self;
         std::uint32_t id = 0;
         g_variant_get(reply, "(u)", &id);
+        if (!sent->tag.empty()) {
+          self->tagged_[sent->tag] = id;
+          return;
+        }
         if (self->sent_.size() >= kRememberedIds) self->sent_.erase(self->sent_.begin());
         self->sent_.insert(id);
       },
-      this);
+      new Sent{this, tag});
 }
 
 void NotificationSender::on_signal(GDBusConnection*, const char*, const char*, const char*,
@@ -105,7 +158,13 @@ void NotificationSender::on_signal(GDBusConnection*, const char*, const char*, c
   std::uint32_t id = 0;
   const char* action = nullptr;
   g_variant_get(parameters, "(u&s)", &id, &action);
-  if (g_strcmp0(action, "default") != 0 || !self->sent_.contains(id)) return;
+  if (g_strcmp0(action, "default") != 0) return;
+  for (const auto& [tag, tagged_id] : self->tagged_) {
+    if (tagged_id != id) continue;
+    if (self->on_tagged_click_) self->on_tagged_click_(tag);
+    return;
+  }
+  if (!self->sent_.contains(id)) return;
   g_application_activate(self->app_);
 }
 

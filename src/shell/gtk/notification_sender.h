@@ -11,6 +11,8 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,17 +22,25 @@ namespace quillora::gtk {
 
 class NotificationSender {
  public:
-  NotificationSender(GApplication* app, std::string app_id);
+  // `on_tagged_click` is given the tag of a clicked notification sent with
+  // send_tagged.
+  NotificationSender(GApplication* app, std::string app_id,
+                     std::function<void(const std::string& tag)> on_tagged_click = {});
   ~NotificationSender();
   NotificationSender(const NotificationSender&) = delete;
   NotificationSender& operator=(const NotificationSender&) = delete;
 
   // False when the application has no session bus to send on.
   bool send(std::string_view title, std::string_view body);
+  // A notification under `tag`: it replaces the earlier one with that tag,
+  // and a click on it reaches `on_tagged_click`.
+  bool send_tagged(std::string_view tag, std::string_view title, std::string_view body);
 
  private:
   bool desktop_would_drop(GDBusConnection* bus) const;
-  void send_freedesktop(GDBusConnection* bus, std::string_view title, std::string_view body);
+  // `tag` empty: a notification of its own, activating the application.
+  void send_freedesktop(GDBusConnection* bus, std::string_view title, std::string_view body,
+                        const std::string& tag = {});
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                         GVariant* parameters, gpointer self);
 
@@ -40,6 +50,9 @@ class NotificationSender {
   GDBusConnection* bus_ = nullptr;
   unsigned subscription_ = 0;
   std::set<std::uint32_t> sent_;  // ids the server gave our direct notifications
+  std::map<std::string, std::uint32_t> tagged_;  // tag: the server's id of its last direct one
+  std::function<void(const std::string& tag)> on_tagged_click_;
+  GSimpleAction* tagged_action_;
   // Alive while a Notify call is on its way, so its answer never reaches a
   // destroyed sender.
   GCancellable* cancellable_;
