@@ -9,10 +9,11 @@ real clicks and closed again. Each simulated hour is 180 polls (one every
 the main window open, PSS per process and the CPU used are read from /proc.
 Prints the table per simulated hour and the slopes. Never fails on a figure.
 
-  python3 bench/soak.py --program BIN [--hours N] [--quick]
+  python3 bench/soak.py --program BIN [--hours N] [--windows-per-hour N] [--quick]
 
 --quick: 2 simulated hours (about 4 minutes). Default: 8 hours, 1,440 polls
-and 200 windows.
+and 200 windows. --windows-per-hour 0 leaves the windows out, to tell what
+they cost from what the polls and the re-rendered list cost.
 """
 import argparse
 import json
@@ -99,11 +100,11 @@ def session(args):
                     cid = rng.randrange(OPENER_LINKS + 1, bench_session.ROWS + 1)
                     service.message(cid, f"Respuesta {replies}: ¿hay novedades del proceso?")
                 # Windows spread over the hour's polls.
-                if windows < min(hour * WINDOWS_PER_HOUR, polls * WINDOWS_PER_HOUR // POLLS_PER_HOUR):
+                if windows < min(hour * args.windows_per_hour, polls * args.windows_per_hour // POLLS_PER_HOUR):
                     open_and_close_window(main_xid)
                 else:
                     time.sleep(0.2)
-            while windows < hour * WINDOWS_PER_HOUR:
+            while windows < hour * args.windows_per_hour:
                 open_and_close_window(main_xid)
             time.sleep(SETTLE)
             count_polls()
@@ -132,7 +133,8 @@ def launch(args):
         result = Path(out.name)
     command = ["dbus-run-session", "--", "xvfb-run", "-n", str(random.randrange(200, 900)), "-a", "-s", SCREEN,
                sys.executable, str(Path(__file__).resolve()), "--session", "--out", str(result),
-               "--hours", str(args.hours), "--program", str(args.program)]
+               "--hours", str(args.hours), "--windows-per-hour", str(args.windows_per_hour),
+               "--program", str(args.program)]
     if subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0:
         script = 'ip link set lo up && ip route add default dev lo && exec "$@"'
         command = ["unshare", "--net", "--", "sh", "-c", script, "sh", *command]
@@ -190,6 +192,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--hours", type=int, default=8)
+    parser.add_argument("--windows-per-hour", type=int, default=WINDOWS_PER_HOUR)
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--out", help=argparse.SUPPRESS)
@@ -201,7 +204,7 @@ def main():
         Path(args.out).write_text(json.dumps(session(args)))
         return 0
     print(f"soak: {args.hours} simulated hours ({args.hours * POLLS_PER_HOUR} polls, "
-          f"{args.hours * WINDOWS_PER_HOUR} conversation windows)", flush=True)
+          f"{args.hours * args.windows_per_hour} conversation windows)", flush=True)
     figures = launch(args)
     if not figures or not figures.get("hours"):
         return 1
