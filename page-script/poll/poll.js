@@ -3,9 +3,12 @@
 import { SERVICE, invoke } from '../core.js';
 import { LIST_PATH } from '../markup.js';
 import { readList } from './list-reader.js';
-import { nextSeen, readStoredSeen, sameMap, storeSeen } from './seen-map.js';
+import { DECIMAL_ID, nextSeen, readStoredSeen, sameMap, storeSeen } from './seen-map.js';
 
 const MAX_ANNOUNCED = 3;
+// Polls in a row that could not read the list before the shell is told:
+// one lost request is no outage.
+const FAILURES_TOLD = 3;
 // A whole request, body included, ends well before the next call is due.
 const POLL_LIMIT_MS = 10000;
 // From the service origin, never the document's base address: a page's
@@ -24,13 +27,20 @@ let seenStored = false;
 // response with the same validators, is not read again.
 let lastVersion = null;
 let lastCount = 0;
+// Polls in a row that could not read the list (network, time limit, a
+// server error, a page that is not the list).
+let failures = 0;
 
 // Notes the rows in the seen map, and only then announces what is fresh:
 // a reply that could not be stored is still remembered by this document.
 function takeNote(rows) {
-  const seen = documentSeen || readStoredSeen();
-  const stored = documentSeen ? seenStored : seen !== null;
-  const fresh = seen ? rows.filter((row) => row.unread && seen.get(row.id) !== row.sig) : [];
+  const read = documentSeen ? null : readStoredSeen();
+  const seen = documentSeen || (read && read.map);
+  const stored = documentSeen ? seenStored : read !== null && read.whole;
+  // A row without a conversation id can be neither announced nor noted.
+  const fresh = seen
+    ? rows.filter((row) => row.unread && DECIMAL_ID.test(row.id) && seen.get(row.id) !== row.sig)
+    : [];
   const next = nextSeen(seen, rows);
   seenStored = stored && sameMap(seen, next) ? true : storeSeen(next);
   documentSeen = next;
@@ -80,6 +90,12 @@ function listRequestHeaders() {
   return headers;
 }
 
+// What one poll found: the list, the login page (or any other address)
+// instead of it, or nothing readable.
+const READ = 'read';
+const SESSION_ENDED = 'session_ended';
+const FAILED = 'failed';
+
 async function checkInbox(call) {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
@@ -90,27 +106,46 @@ async function checkInbox(call) {
       headers: listRequestHeaders(),
       signal: abort.signal,
     });
-    if (call !== inFlight || !isListAddress(response.url)) return;
+    if (call !== inFlight) return FAILED;
+    if (!isListAddress(response.url)) {
+      response.body?.cancel().catch(() => {});
+      return SESSION_ENDED;
+    }
     const unchanged =
       response.status === 304 ? lastVersion !== null : response.ok && sameVersion(versionOf(response), lastVersion);
     if (unchanged) {
       response.body?.cancel().catch(() => {});
       invoke('set_unread', { count: lastCount });
       if (!seenStored) seenStored = storeSeen(documentSeen);
-      return;
+      return READ;
     }
-    if (!response.ok) return;
+    if (!response.ok) return FAILED;
     const version = versionOf(response);
     const text = await response.text();
-    if (call !== inFlight) return;
+    if (call !== inFlight) return FAILED;
     const list = readList(text);
-    if (!list) return;
+    if (!list) return FAILED;
     invoke('set_unread', { count: list.count });
     takeNote(list.rows);
     lastVersion = version;
     lastCount = list.count;
+    return READ;
   } finally {
     clearTimeout(timer);
+  }
+}
+
+// Tells the shell when the inbox cannot be counted: at once when the
+// session has ended (the service answers with its login page), and after
+// a few polls in a row that read nothing. A list read tells it by its count.
+function report(outcome) {
+  if (outcome === READ) {
+    failures = 0;
+  } else if (outcome === SESSION_ENDED) {
+    failures = 0;
+    invoke('set_inbox_state', { state: 'session_ended' });
+  } else if (++failures >= FAILURES_TOLD) {
+    invoke('set_inbox_state', { state: 'unreachable' });
   }
 }
 
@@ -122,12 +157,16 @@ async function poll() {
   if (inFlight && Date.now() - inFlight.started < POLL_LIMIT_MS) return;
   const call = { started: Date.now() };
   inFlight = call;
+  let outcome = FAILED;
   try {
-    await checkInbox(call);
+    outcome = await checkInbox(call);
   } catch {
-    // the next call tries again
+    // no network, the time limit, a body cut short: the next call tries again
   } finally {
-    if (inFlight === call) inFlight = null;
+    if (inFlight === call) {
+      inFlight = null;
+      report(outcome);
+    }
   }
 }
 

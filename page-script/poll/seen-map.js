@@ -5,12 +5,20 @@
 const SEEN_KEY = 'quillora-desktop:seen';
 const MAX_OLD_SEEN = 300;
 
-// The stored seen map as a Map, or null (first run) when absent, not a
-// map, or unreadable.
+// A conversation id: decimal digits.
+export const DECIMAL_ID = /^\d+$/;
+
+// The stored seen map as { map, whole }, or null (first run) when absent,
+// not a map, or unreadable. Only conversation ids (decimal digits) with a
+// text signature are kept: any other key, such as "__proto__", is dropped
+// here, and `whole` is false so that the map is written back without it.
 export function readStoredSeen() {
   try {
-    const map = JSON.parse(localStorage.getItem(SEEN_KEY));
-    return map && typeof map === 'object' && !Array.isArray(map) ? new Map(Object.entries(map)) : null;
+    const stored = JSON.parse(localStorage.getItem(SEEN_KEY));
+    if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return null;
+    const entries = Object.entries(stored);
+    const kept = entries.filter(([id, sig]) => DECIMAL_ID.test(id) && typeof sig === 'string');
+    return { map: new Map(kept), whole: kept.length === entries.length };
   } catch {
     return null;
   }
@@ -35,7 +43,7 @@ function idOrder(a, b) {
 export function highestIds(ids, count) {
   if (ids.length <= count) return ids;
   const keyed = ids.map((id) => {
-    const digits = /^\d+$/.test(id);
+    const digits = DECIMAL_ID.test(id);
     return { id, digits: digits ? 1 : 0, value: digits ? id.replace(/^0+(?=\d)/, '') : id };
   });
   return keyed.sort(idOrder).slice(-count).map((k) => k.id);
@@ -45,7 +53,7 @@ export function highestIds(ids, count) {
 export function nextSeen(old, rows) {
   const next = new Map();
   if (old) for (const id of highestIds([...old.keys()], MAX_OLD_SEEN)) next.set(id, old.get(id));
-  for (const row of rows) next.set(row.id, row.sig);
+  for (const row of rows) if (DECIMAL_ID.test(row.id)) next.set(row.id, row.sig);
   return next;
 }
 

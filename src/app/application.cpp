@@ -7,6 +7,7 @@
 #include "app/conversation_notifications.h"
 #include "app/download_notification.h"
 #include "app/downloads.h"
+#include "app/inbox_indicator.h"
 #include "app/notified.h"
 #include "app/permissions.h"
 #include "app/poll.h"
@@ -28,6 +29,7 @@ class Application final : public shell::AppDelegate {
       : shell_(shell),
         permissions_(Permissions::built_in(settings.service_origin, settings.asset_origin)),
         announcer_(shell, settings.service_origin, notified_, std::move(now)),
+        inbox_(shell, settings.service_origin),
         start_poll_(std::move(start_poll)) {
     UrlPolicy policy = make_url_policy(settings.service_host, scheme_of(settings.asset_origin));
     windows_ = std::make_shared<const WindowContext>(shell, std::move(settings), std::move(policy));
@@ -37,7 +39,8 @@ class Application final : public shell::AppDelegate {
     handlers_.open_conversation = [this](const OpenConversationArgs& a) {
       return open_and_withdraw(a.id, a.title);
     };
-    handlers_.set_unread = [this](const SetUnreadArgs& a) { set_unread(shell_, a.count); };
+    handlers_.set_unread = [this](const SetUnreadArgs& a) { inbox_.counted(a.count); };
+    handlers_.set_inbox_state = [this](const SetInboxStateArgs& a) { inbox_.set_state(a.state); };
   }
 
   shell::Expected<void> setup() override {
@@ -87,6 +90,9 @@ class Application final : public shell::AppDelegate {
       case Action::kShowInFolder:
         show_downloaded_file(shell_, *windows_->finished_downloads, target);
         return;
+      case Action::kSignIn:
+        inbox_.sign_in_clicked();
+        return;
     }
   }
 
@@ -126,6 +132,7 @@ class Application final : public shell::AppDelegate {
   shell::Expected<Permissions> permissions_;
   Notified notified_;  // the one per process
   Announcer announcer_;
+  InboxIndicator inbox_;
   PollStarter start_poll_;
   WindowContextPtr windows_;
   CommandHandlers handlers_;
@@ -142,8 +149,13 @@ std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settin
 }
 
 std::unique_ptr<shell::AppDelegate> make_application(shell::Shell& shell, Settings settings) {
-  return make_application(shell, std::move(settings), start_poll_thread,
-                          std::chrono::steady_clock::now);
+  const auto pause = settings.poll_pause;
+  return make_application(
+      shell, std::move(settings),
+      [pause](shell::Shell& s, std::string host) {
+        return start_poll_thread(s, std::move(host), pause);
+      },
+      std::chrono::steady_clock::now);
 }
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,24 @@ class Record {
     if (!v || v->is_null()) return std::optional<std::string>();
     if (v->is_string()) return std::optional<std::string>(v->get<std::string>());
     refuse(key, "expected a string or null");
+    return std::nullopt;
+  }
+
+  // A JSON string equal to one of `names`: its index.
+  std::optional<std::size_t> one_of(std::string_view key,
+                                    std::initializer_list<std::string_view> names) {
+    const json* v = field(key);
+    if (v && v->is_string()) {
+      const auto& given = v->get_ref<const std::string&>();
+      std::size_t i = 0;
+      for (const auto name : names) {
+        if (given == name) return i;
+        ++i;
+      }
+    }
+    std::string expected;
+    for (const auto name : names) expected += (expected.empty() ? "\"" : " or \"") + std::string(name) + "\"";
+    refuse(key, "expected " + expected);
     return std::nullopt;
   }
 
@@ -97,6 +116,13 @@ shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json) {
   return SetUnreadArgs{static_cast<std::uint32_t>(*count)};
 }
 
+shell::Expected<SetInboxStateArgs> decode_set_inbox_state(std::string_view args_json) {
+  Record r("set_inbox_state", args_json);
+  const auto state = r.one_of("state", {"session_ended", "unreachable"});
+  if (!state) return r.error();
+  return SetInboxStateArgs{*state == 0 ? InboxState::kSessionEnded : InboxState::kUnreachable};
+}
+
 bool dispatch_command(std::string_view name, std::string_view args_json,
                       const CommandHandlers& handlers, const shell::Reply& reply) {
   constexpr std::string_view kNull = "null";
@@ -106,6 +132,14 @@ bool dispatch_command(std::string_view name, std::string_view args_json,
       reply.reject(args.error().message);
     } else {
       handlers.set_unread(args.value());
+      reply.resolve(kNull);
+    }
+  } else if (name == "set_inbox_state") {
+    const auto args = decode_set_inbox_state(args_json);
+    if (!args) {
+      reply.reject(args.error().message);
+    } else {
+      handlers.set_inbox_state(args.value());
       reply.resolve(kNull);
     }
   } else if (name == "notify_message") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/inbox_indicator.h"
 #include "app/permissions.h"
 #include "shell/shell.h"
 
@@ -28,12 +29,18 @@ struct SetUnreadArgs {
   std::uint32_t count = 0;
 };
 
+// `state`: "session_ended" or "unreachable", nothing else.
+struct SetInboxStateArgs {
+  InboxState state = InboxState::kUnreachable;
+};
+
 // Decoders of the argument records (JSON text). Keys are read in the order of
 // each record; the first refused one fails the whole record with an error
 // that names the command and the key. Extra keys are ignored.
 shell::Expected<NotifyMessageArgs> decode_notify_message(std::string_view args_json);
 shell::Expected<OpenConversationArgs> decode_open_conversation(std::string_view args_json);
 shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json);
+shell::Expected<SetInboxStateArgs> decode_set_inbox_state(std::string_view args_json);
 
 // The work behind each command, supplied by the application.
 struct CommandHandlers {
@@ -41,11 +48,12 @@ struct CommandHandlers {
   // nullopt on success; otherwise the window shell's error.
   std::function<shell::Expected<void>(const OpenConversationArgs&)> open_conversation;
   std::function<void(const SetUnreadArgs&)> set_unread;
+  std::function<void(const SetInboxStateArgs&)> set_inbox_state;
 };
 
 // Runs the command `name` (matched exactly) and settles `reply` once: null on
 // success, the argument error or the work's error text otherwise. Returns
-// false, leaving `reply` untouched, when the name is none of the three.
+// false, leaving `reply` untouched, when the name is none of the commands.
 bool dispatch_command(std::string_view name, std::string_view args_json,
                       const CommandHandlers& handlers, const shell::Reply& reply);
 

@@ -21,24 +21,29 @@ void poll_cycle(shell::Shell& shell, std::string_view service_origin) {
   });
 }
 
-void run_poll_loop(shell::Shell& shell, std::string service_origin, const Sleeper& sleep) {
+void run_poll_loop(shell::Shell& shell, std::string service_origin, const Sleeper& sleep,
+                   std::chrono::milliseconds pause) {
   if (!sleep(kPollInitialDelay)) return;
   do {
     poll_cycle(shell, service_origin);
-  } while (sleep(kPollPause));
+  } while (sleep(pause));
 }
 
-shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_origin) {
+shell::Expected<std::jthread> start_poll_thread(shell::Shell& shell, std::string service_origin,
+                                                std::chrono::milliseconds pause) {
   try {
-    return std::jthread([&shell, origin = std::move(service_origin)](std::stop_token stop) {
+    return std::jthread([&shell, origin = std::move(service_origin), pause](std::stop_token stop) {
       std::mutex mutex;
       std::condition_variable_any wake;
-      run_poll_loop(shell, origin, [&](std::chrono::seconds pause) {
-        std::unique_lock lock(mutex);
-        // Wakes early only for the stop request.
-        wake.wait_for(lock, stop, pause, [] { return false; });
-        return !stop.stop_requested();
-      });
+      run_poll_loop(
+          shell, origin,
+          [&](std::chrono::milliseconds length) {
+            std::unique_lock lock(mutex);
+            // Wakes early only for the stop request.
+            wake.wait_for(lock, stop, length, [] { return false; });
+            return !stop.stop_requested();
+          },
+          pause);
     });
   } catch (const std::system_error& e) {
     return shell::Error{std::string("could not start the poll thread: ") + e.what()};

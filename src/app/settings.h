@@ -1,6 +1,7 @@
 // The fixed settings of one build that the rules work with.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace quillora {
@@ -11,6 +12,8 @@ struct Settings {
   std::string service_host;
   std::string asset_origin;  // e.g. "quillora://app"
   std::string page_script;   // the script run in every page after the __qlrWin line
+  // The inbox poll's pause: 20 s but in the soak benchmark's build.
+  std::chrono::milliseconds poll_pause{std::chrono::seconds(20)};
 };
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 // The entry point: the build's fixed settings, the embedded assets and the
 // application's rules, run on the GTK/WebKit window shell. Reads no
 // arguments and no environment of its own.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,9 @@ int main() {
   settings.service_host = quillora::build::kServiceHost;
   settings.asset_origin = std::string(quillora::build::kAssetScheme) + "://" + quillora::build::kAssetHost;
   settings.page_script = std::string(quillora::page_script());
+  if constexpr (quillora::build::kBenchPollPauseMs > 0) {
+    settings.poll_pause = std::chrono::milliseconds(quillora::build::kBenchPollPauseMs);
+  }
 
   quillora::shell::RunOptions options;
   options.app_id = quillora::build::kAppId;

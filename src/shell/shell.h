@@ -194,6 +194,7 @@ enum class NotificationAction {
   kOpenConversationList,  // no target: the list in the main window
   kOpenFile,          // target: a finished download's number
   kShowInFolder,      // target: a finished download's number
+  kSignIn,            // no target: the main window on the service, to sign in again
 };
 
 struct NotificationButton {

@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return {};
   };
   handlers.set_unread = [&](const SetUnreadArgs&) { ++worked; };
+  handlers.set_inbox_state = [&](const SetInboxStateArgs&) { ++worked; };
   const shell::Reply reply{[&](std::string_view) { ++settled; },
                            [&](std::string_view) { ++settled; }};
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)decode_notify_message(call.args_json);
     (void)decode_open_conversation(call.args_json);
     (void)decode_set_unread(call.args_json);
+    (void)decode_set_inbox_state(call.args_json);
   } catch (...) {
     fail("an exception escaped", call);
   }

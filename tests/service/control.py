@@ -5,13 +5,14 @@
                              without a body) and an empty request log
   POST /__control/config    {login?, login_next?, favicon_status?, list_delay_ms?,
                              list_fault?}
+  POST /__control/sessions/end  every signed-in session ends (as when it expires)
   GET  /__control/state     the inbox as JSON
   GET  /__control/requests  the requests seen since the last reset/clear
   POST /__control/requests/clear
 """
 from http import HTTPStatus
 
-LIST_FAULTS = (None, "maintenance", "stall-headers", "stall-body")
+LIST_FAULTS = (None, "maintenance", "unavailable", "stall-headers", "stall-body")
 
 
 class Config:
@@ -20,7 +21,7 @@ class Config:
         self.favicon_status = 200  # the status of /favicon.svg
         self.list_delay_ms = 0  # delay of /admin/conversations responses
         # How the list page misbehaves: None; "maintenance" (a page without
-        # the list at its address); "stall-headers" or "stall-body" (no
+        # the list at its address); "unavailable" (503); "stall-headers" or "stall-body" (no
         # answer, or half the body, until the next reset or config change).
         self.list_fault = None
         # "encoded": the login redirect's next= is percent-encoded; "raw":
@@ -71,6 +72,9 @@ def handle(service, method, path, body):
         service.config.update(body or {})
         service.release_stalls()
         return HTTPStatus.OK, service.config.as_dict()
+    if route == ("POST", "/__control/sessions/end"):
+        service.sessions.end_all()
+        return HTTPStatus.OK, {"ok": True}
     if route == ("GET", "/__control/state"):
         return HTTPStatus.OK, {"conversations": service.inbox.rows(), "config": service.config.as_dict()}
     if route == ("GET", "/__control/requests"):

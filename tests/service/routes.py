@@ -86,6 +86,10 @@ class Sessions:
         with self._lock:
             self._tokens.discard(token)
 
+    def end_all(self):
+        with self._lock:
+            self._tokens.clear()
+
 
 def local_path(target, default="/admin"):
     """Only a path of this service: no scheme, no host, no "//" or "/\\"."""
@@ -195,6 +199,8 @@ def _list_page(service, req):
         service.stall()
     if config.list_fault == "maintenance":
         return Response.html(pages.maintenance_page())
+    if config.list_fault == "unavailable":
+        return Response.html(pages.maintenance_page(), HTTPStatus.SERVICE_UNAVAILABLE)
     filter_name, selected = _list_view(inbox, req)
     rows = inbox.rows(only_unread=filter_name == "por-atender")
     response = Response.html(pages.inbox_page(rows, inbox.unread_count(), filter_name, selected))

@@ -177,6 +177,36 @@ TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
   EXPECT_EQ(shell.badges, (std::vector<std::uint32_t>{3, 0}));
 }
 
+TEST_F(ApplicationTest, TheInboxStateReachesTheTitleAndTheSessionNotificationLeadsToAdmin) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  EXPECT_FALSE(send("set_unread", R"({"count":3})").rejected);
+  // Only the main window's service page may tell it, and only in these words.
+  EXPECT_TRUE(send("set_inbox_state", R"({"state":"session_ended"})", "conv-1",
+                   "https://svc.example/admin/conversations/1").rejected);
+  EXPECT_TRUE(send("set_inbox_state", R"({"state":"closed"})").rejected);
+  EXPECT_EQ(main->title, "Quillora · 3 por atender");
+
+  EXPECT_EQ(send("set_inbox_state", R"({"state":"session_ended"})", "main",
+                 "https://svc.example/login?next=%2Fadmin%2Fconversations")
+                .resolved,
+            "null");
+  EXPECT_EQ(main->title, "Quillora · sesión cerrada");
+  EXPECT_EQ(shell.badges, (std::vector<std::uint32_t>{3, 0}));
+  ASSERT_EQ(shell.notification_records.size(), 1u);
+  EXPECT_EQ(shell.notification_records[0].tag, "session");
+
+  app->notification_action(shell::NotificationAction::kSignIn, "");
+  EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin"});
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+
+  EXPECT_FALSE(send("set_inbox_state", R"({"state":"unreachable"})").rejected);
+  EXPECT_EQ(main->title, "Quillora · sin conexión");
+  EXPECT_FALSE(send("set_unread", R"({"count":2})").rejected);
+  EXPECT_EQ(main->title, "Quillora · 2 por atender");
+  EXPECT_EQ(shell.notification_records.size(), 1u);
+}
+
 TEST_F(ApplicationTest, FailedConversationWindowIsReportedToThePage) {
   ASSERT_TRUE(app->setup().ok());
   shell.fail_create = "sin ventanas";

@@ -27,6 +27,10 @@ struct Recorder {
           return {};
         },
         [this](const SetUnreadArgs& a) { calls.push_back("unread " + std::to_string(a.count)); },
+        [this](const SetInboxStateArgs& a) {
+          calls.push_back(a.state == InboxState::kSessionEnded ? "state session_ended"
+                                                               : "state unreachable");
+        },
     };
   }
   shell::Reply reply() {
@@ -82,6 +86,16 @@ TEST(Commands, DecodesRecordsAndRefusesTheFirstBadKey) {
       {"open_conversation", R"({"id":12,"title":false})", "title", ""},
       {"open_conversation", R"({"id":1.5,"title":5})", "id", ""},
       {"open_conversation", R"({"title":"Ana"})", "id", ""},
+      {"set_inbox_state", R"({"state":"session_ended"})", "", "state session_ended"},
+      {"set_inbox_state", R"({"state":"unreachable","count":3})", "", "state unreachable"},
+      {"set_inbox_state", R"({"state":"Unreachable"})", "state", ""},
+      {"set_inbox_state", R"({"state":"unreachable "})", "state", ""},
+      {"set_inbox_state", R"({"state":"unreachable\u0000"})", "state", ""},
+      {"set_inbox_state", R"({"state":""})", "state", ""},
+      {"set_inbox_state", R"({"state":1})", "state", ""},
+      {"set_inbox_state", R"({"state":null})", "state", ""},
+      {"set_inbox_state", R"({"state":["unreachable"]})", "state", ""},
+      {"set_inbox_state", R"({})", "state", ""},
   };
   for (const auto& c : cases) {
     Recorder r;

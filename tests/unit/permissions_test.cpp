@@ -20,8 +20,9 @@ Permissions built_in() {
 }
 
 // The embedded grant resolves to one row per command, for service pages in
-// the windows `main` and `conv-*`, and no denied rows. The start page sends
-// no command, so the local asset origin is granted none.
+// the windows `main` and `conv-*` but the inbox state's (main only), and no
+// denied rows. The start page sends no command, so the local asset origin is
+// granted none.
 TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
   using Row = std::tuple<std::string, bool, std::string, std::set<std::string>>;
   const auto permissions = built_in();
@@ -36,6 +37,8 @@ TEST(Permissions, BuiltInGrantResolvesToTheCommandTable) {
       {"notify_message", true, remote, windows},
       {"open_conversation", true, remote, windows},
       {"set_unread", true, remote, windows},
+      // Only the main window's poll tells the inbox's state.
+      {"set_inbox_state", true, remote, {"main"}},
   };
   EXPECT_EQ(got, want);
   EXPECT_EQ(permissions.rows().size(), want.size());
@@ -83,6 +86,13 @@ TEST(Permissions, OnlyTheThreeCommandsFromServiceOrStartPagesInAppWindows) {
       {"Set_unread", "https://app.example.com/admin", "main", false},
       {"set_unrea", "https://app.example.com/admin", "main", false},
       {"", "https://app.example.com/admin", "main", false},
+      // The inbox state: the service's page in the main window only.
+      {"set_inbox_state", "https://app.example.com/admin/conversations", "main", true},
+      {"set_inbox_state", "https://app.example.com/login?next=%2Fadmin", "main", true},
+      {"set_inbox_state", "https://app.example.com/admin/conversations/7", "conv-7", false},
+      {"set_inbox_state", "quillora://app/index.html", "main", false},
+      {"set_inbox_state", "https://www.paypal.com/checkout", "main", false},
+      {"set_inbox_state", "https://sub.app.example.com/admin", "main", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(permissions.check(c.command, c.page, c.window), c.allowed)

@@ -99,10 +99,10 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   // window's state changes as a user would.
   std::vector<std::pair<long, int>> sleeps;
   int cycles = 0;
-  const Sleeper sleeper = [&](std::chrono::seconds d) {
+  const Sleeper sleeper = [&](std::chrono::milliseconds d) {
     cycles += static_cast<int>(shell.posted.size());
     shell.run_posted();  // the cycle's document check runs on the UI thread
-    sleeps.emplace_back(static_cast<long>(d.count()), cycles);
+    sleeps.emplace_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count()), cycles);
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();

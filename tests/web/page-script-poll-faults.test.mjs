@@ -17,6 +17,7 @@ beforeEach(async () => {
 
 const notify = (id, name, text) => ({ name: 'notify_message', args: { id, name, text } });
 const unread = (count) => ({ name: 'set_unread', args: { count } });
+const inboxState = (state) => ({ name: 'set_inbox_state', args: { state } });
 const listRequests = () => service.requests('/admin/conversations');
 
 // Counts the seen map's writes and, while window.__refuseSeen is set, refuses
@@ -58,14 +59,14 @@ const seenMap = (page) => page.evaluate((key) => localStorage.getItem(key), SEEN
 const seenWrites = (page) => page.evaluate(() => window.__seenWrites);
 
 describe('what is not the list', () => {
-  test('sends nothing and leaves the map; the next real list announces only what is new', async () => {
+  test('tells only that the session ended, leaves the map; the next real list announces only what is new', async () => {
     const cases = [
-      // [what the service answers, its settings]
-      ['login page, next= encoded', { login: true }],
-      ['login page, next= written as is', { login: true, login_next: 'raw' }],
-      ['a 200 page without the list', { list_fault: 'maintenance' }],
+      // [what the service answers, its settings, what the poll sends]
+      ['login page, next= encoded', { login: true }, [inboxState('session_ended')]],
+      ['login page, next= written as is', { login: true, login_next: 'raw' }, [inboxState('session_ended')]],
+      ['a 200 page without the list', { list_fault: 'maintenance' }, []],
     ];
-    for (const [label, fault] of cases) {
+    for (const [label, fault, sent] of cases) {
       await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
       await service.control('reset', {});
       const { page, context, commands } = await pollPage();
@@ -73,7 +74,7 @@ describe('what is not the list', () => {
       const before = await seenMap(page);
       await service.control('message', { id: 12, text: 'Nuevo', time: '12:00' });
       await service.control('config', fault);
-      assert.deepEqual(await poll(page, commands), [], label);
+      assert.deepEqual(await poll(page, commands), sent, label);
       assert.equal(await seenMap(page), before, label);
       if (fault.login_next === 'raw') {
         const [redirect] = (await listRequests()).slice(-1);
@@ -98,6 +99,71 @@ describe('what is not the list', () => {
     assert.deepEqual(requests.map((r) => [r.host, r.path, r.session]), [
       [`localhost:${service.port}`, '/admin/conversations?filter=todas', false],
     ]);
+    await context.close();
+  });
+});
+
+describe('the inbox state told to the shell', () => {
+  // Each way of not reading the list, set up and taken away again.
+  const failures = [
+    ['503', (page) => service.control('config', { list_fault: 'unavailable' })],
+    ['a page that is not the list', (page) => service.control('config', { list_fault: 'maintenance' })],
+    ['no network', (page) => page.route('**/admin/conversations?filter=todas', (route) => route.abort('internetdisconnected'))],
+  ];
+  const heal = async (page) => {
+    await page.unrouteAll();
+    await service.control('config', { list_fault: null });
+  };
+
+  test('the third poll in a row that cannot read the list says unreachable; a list read resets the count', async () => {
+    for (const [label, fail] of failures) {
+      const { page, context, commands } = await pollPage();
+      assert.deepEqual(await poll(page, commands), [unread(3)], label);
+      await fail(page);
+      assert.deepEqual(await poll(page, commands), [], `${label}: first`);
+      assert.deepEqual(await poll(page, commands), [], `${label}: second`);
+      assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: third`);
+      assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: fourth`);
+      await heal(page);
+      assert.deepEqual(await poll(page, commands), [unread(3)], `${label}: back`);
+      await fail(page);
+      assert.deepEqual(await poll(page, commands), [], `${label}: counted afresh`);
+      assert.deepEqual(await poll(page, commands), [], `${label}: counted afresh`);
+      await heal(page);
+      await context.close();
+    }
+  });
+
+  test('a poll that ends at the time limit counts as one that could not read the list', async () => {
+    const { page, context, commands } = await pollPage({ clock: true });
+    await poll(page, commands);
+    await service.control('config', { list_fault: 'stall-headers' });
+    commands.length = 0;
+    for (let i = 1; i <= 3; i++) {
+      await page.evaluate(() => {
+        window.__pollDone = false;
+        window.__quilloraPoll().then(() => (window.__pollDone = true));
+      });
+      await eventually(async () => (await listRequests()).length >= i + 1, { message: `request ${i}` });
+      await page.clock.runFor(POLL_LIMIT_MS);
+      await eventually(() => page.evaluate(() => window.__pollDone), { message: `poll ${i} ends` });
+    }
+    await settle(page);
+    assert.deepEqual(commands, [inboxState('unreachable')]);
+    await service.control('config', { list_fault: null });
+    await context.close();
+  });
+
+  test('a session that ends is told at every poll, a failure between them counts afresh', async () => {
+    const { page, context, commands } = await pollPage();
+    await poll(page, commands);
+    await service.control('config', { login: true });
+    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
+    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
+    await service.control('config', { login: false, list_fault: 'unavailable' });
+    assert.deepEqual(await poll(page, commands), []);
+    await service.control('config', { list_fault: null });
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
     await context.close();
   });
 });

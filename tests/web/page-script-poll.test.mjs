@@ -110,13 +110,31 @@ describe('inbox poll', () => {
     await context.close();
   });
 
-  test('after a redirect to the login page nothing is sent and the map stays', async () => {
+  test('keeps only conversation ids: other stored keys and rows without an id are dropped', async () => {
+    const { page, context, commands } = await pollPage();
+    await setSeen(page, '{"__proto__":"t|p","constructor":"t|c","abc":"t|a","-4":"t|m","1e3":"t|e","":"t|v",' +
+      '"12":"10:42|Hola","99":{"sig":"x"},"8":"t|8"}');
+    await page.route('**/admin/conversations?filter=todas', (route) => route.fulfill({
+      status: 200, contentType: 'text/html',
+      body: '<a data-testid="inbox-filter-por-atender" data-count="2">2</a>' +
+        '<div data-testid="conversation-row-12" data-unread="true"><span class="norva-inbox-message">Hola</span>' +
+        '<span class="norva-inbox-time">10:42</span></div>' +
+        '<div data-testid="conversation-row-__proto__" data-unread="true"><span class="norva-inbox-message">x</span></div>',
+    }));
+    assert.deepEqual(await poll(page, commands), [unread(2)]);
+    const stored = await seenMap(page);
+    assert.deepEqual(Object.keys(JSON.parse(stored)), ['8', '12']);
+    assert.equal(stored, '{"8":"t|8","12":"10:42|Hola"}');
+    await context.close();
+  });
+
+  test('after a redirect to the login page only the ended session is told and the map stays', async () => {
     const { page, context, commands } = await pollPage();
     await poll(page, commands);
     const before = await seenMap(page);
     await service.control('message', { id: 12, text: 'Nuevo', time: '12:00' });
     await service.control('config', { login: true });
-    assert.deepEqual(await poll(page, commands), []);
+    assert.deepEqual(await poll(page, commands), [{ name: 'set_inbox_state', args: { state: 'session_ended' } }]);
     assert.equal(await seenMap(page), before);
     await context.close();
   });

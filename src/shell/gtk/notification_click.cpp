@@ -10,7 +10,7 @@ using Action = shell::NotificationAction;
 
 constexpr std::array kActions = {Action::kActivate, Action::kOpenConversation,
                                  Action::kOpenConversationList, Action::kOpenFile,
-                                 Action::kShowInFolder};
+                                 Action::kShowInFolder, Action::kSignIn};
 
 }  // namespace
 
@@ -26,12 +26,15 @@ const char* action_name(Action action) {
       return "open-file";
     case Action::kShowInFolder:
       return "show-in-folder";
+    case Action::kSignIn:
+      return "sign-in";
   }
   return "activate";
 }
 
 bool action_takes_target(Action action) {
-  return action != Action::kActivate && action != Action::kOpenConversationList;
+  return action != Action::kActivate && action != Action::kOpenConversationList &&
+         action != Action::kSignIn;
 }
 
 std::optional<Action> action_named(std::string_view name) {

@@ -76,6 +76,10 @@ class Service:
     def configure(self, **changes):
         return self._control("POST", "config", changes)
 
+    def end_sessions(self):
+        """Every signed-in session ends, as when it expires."""
+        self._control("POST", "sessions/end", {})
+
     def requests(self):
         """Requests the service received since the last reset or clear."""
         return self._control("GET", "requests")

@@ -1,0 +1,56 @@
+// What the main window's title and the launcher badge say about the inbox
+// when it cannot be counted: the service session has ended (the list's
+// address answers with the login page), or the list cannot be read. The next
+// count (set_unread) puts the count back. The change into an ended session
+// is also told by a native notification when the user is elsewhere, and a
+// click on it brings the main window to the service's admin page; the next
+// count withdraws it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace quillora {
+
+enum class InboxState {
+  kSessionEnded,  // "session_ended" in the set_inbox_state command
+  kUnreachable,   // "unreachable"
+};
+
+// The tag of the one notification about the session: a later one replaces it.
+inline constexpr std::string_view kSessionNotificationTag = "session";
+inline constexpr std::string_view kSessionEndedNotificationTitle = "Tu sesión en el servicio se cerró";
+inline constexpr std::string_view kSessionEndedNotificationBody =
+    "Vuelve a entrar para seguir recibiendo avisos.";
+
+// "Quillora · sesión cerrada" or "Quillora · sin conexión".
+std::string inbox_state_title(InboxState state);
+
+class InboxIndicator {
+ public:
+  // `service_origin`: "https://host[:port]", where a click on the session
+  // notification leads (its /admin).
+  InboxIndicator(shell::Shell& shell, std::string service_origin);
+
+  // The set_unread work: the count's title and badge.
+  void counted(std::uint32_t count);
+  // The set_inbox_state work: the state's title, no badge, and the session
+  // notification on the change into an ended session while no window of
+  // the program has focus. Nothing on screen without a main window.
+  void set_state(InboxState state);
+  // A click on the session notification: main comes forward on the
+  // service's admin page, which leads to the sign-in.
+  void sign_in_clicked();
+
+ private:
+  shell::Shell& shell_;
+  std::string service_origin_;
+  std::optional<InboxState> state_;  // none while the inbox is counted
+  bool session_notice_shown_ = false;  // since the last count
+};
+
+}  // namespace quillora
