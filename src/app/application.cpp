@@ -13,7 +13,7 @@
 #include "app/poll.h"
 #include "app/unread.h"
 #include "app/url_rules.h"
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 namespace {
@@ -45,8 +45,7 @@ class Application final : public shell::AppDelegate {
 
   shell::Expected<void> setup() override {
     if (!permissions_) return permissions_.error();
-    auto main = build_window(windows_, std::string(kMainLabel), shell::Content::asset("index.html"),
-                             "Quillora", 1360, 880);
+    auto main = build_main_window(windows_);
     if (!main) return main.error();
     // The handle is released here; the window is found again by its label.
     auto poll = start_poll_(shell_, windows_->settings.service_origin);

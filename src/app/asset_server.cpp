@@ -1,6 +1,5 @@
 #include "app/asset_server.h"
 
-#include <random>
 #include <vector>
 
 #include "app/brotli.h"
@@ -40,18 +39,6 @@ std::vector<std::string> write_nonces(std::string& document, std::string_view to
 }
 
 }  // namespace
-
-std::uint64_t system_random_u64() {
-#if (defined(__GLIBCXX__) || defined(_LIBCPP_VERSION)) && !defined(_WIN32)
-  thread_local std::random_device device("/dev/urandom");
-#else
-  thread_local std::random_device device;
-#endif
-  static_assert(sizeof(std::random_device::result_type) >= 4);
-  const std::uint64_t high = device() & 0xFFFFFFFFu;
-  const std::uint64_t low = device() & 0xFFFFFFFFu;
-  return (high << 32) | low;
-}
 
 std::string base_content_policy(std::string_view service_origin) {
   return "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "

@@ -19,9 +19,6 @@ inline constexpr std::string_view kStyleNonceToken = "__QUILLORA_STYLE_NONCE__";
 // A source of nonces: a random 64-bit unsigned integer per call.
 using NonceSource = std::function<std::uint64_t()>;
 
-// The system's random source (the operating system's, not a seeded generator).
-std::uint64_t system_random_u64();
-
 // The configured policy of local pages, before nonces and hashes.
 std::string base_content_policy(std::string_view service_origin);
 

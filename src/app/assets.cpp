@@ -2,6 +2,7 @@
 
 #include "app/asset_server.h"
 #include "app/asset_store.h"
+#include "shell/system_random.h"
 #include "build_config.h"
 
 namespace quillora {

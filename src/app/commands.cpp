@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 namespace quillora {
@@ -123,46 +124,60 @@ shell::Expected<SetInboxStateArgs> decode_set_inbox_state(std::string_view args_
   return SetInboxStateArgs{*state == 0 ? InboxState::kSessionEnded : InboxState::kUnreachable};
 }
 
+namespace {
+
+// A handler's outcome as one type: the handlers that cannot fail give nothing back.
+template <class Handler, class Args>
+shell::Expected<void> run_handler(const Handler& handler, const Args& args) {
+  if constexpr (std::is_void_v<decltype(handler(args))>) {
+    handler(args);
+    return {};
+  } else {
+    return handler(args);
+  }
+}
+
+// Decodes a command's arguments, runs its handler and settles the reply.
+template <auto decode, auto handler>
+void run_command(std::string_view args_json, const CommandHandlers& handlers,
+                 const shell::Reply& reply) {
+  const auto args = decode(args_json);
+  if (!args) {
+    reply.reject(args.error().message);
+    return;
+  }
+  const shell::Expected<void> done = run_handler(handlers.*handler, args.value());
+  if (!done) {
+    reply.reject(done.error().message);
+  } else {
+    reply.resolve("null");
+  }
+}
+
+struct Command {
+  std::string_view name;
+  void (*run)(std::string_view args_json, const CommandHandlers&, const shell::Reply&);
+};
+
+constexpr Command kCommands[] = {
+    {"notify_message", run_command<decode_notify_message, &CommandHandlers::notify_message>},
+    {"open_conversation",
+     run_command<decode_open_conversation, &CommandHandlers::open_conversation>},
+    {"set_unread", run_command<decode_set_unread, &CommandHandlers::set_unread>},
+    {"set_inbox_state", run_command<decode_set_inbox_state, &CommandHandlers::set_inbox_state>},
+};
+
+}  // namespace
+
 bool dispatch_command(std::string_view name, std::string_view args_json,
                       const CommandHandlers& handlers, const shell::Reply& reply) {
-  constexpr std::string_view kNull = "null";
-  if (name == "set_unread") {
-    const auto args = decode_set_unread(args_json);
-    if (!args) {
-      reply.reject(args.error().message);
-    } else {
-      handlers.set_unread(args.value());
-      reply.resolve(kNull);
+  for (const Command& command : kCommands) {
+    if (command.name == name) {
+      command.run(args_json, handlers, reply);
+      return true;
     }
-  } else if (name == "set_inbox_state") {
-    const auto args = decode_set_inbox_state(args_json);
-    if (!args) {
-      reply.reject(args.error().message);
-    } else {
-      handlers.set_inbox_state(args.value());
-      reply.resolve(kNull);
-    }
-  } else if (name == "notify_message") {
-    const auto args = decode_notify_message(args_json);
-    if (!args) {
-      reply.reject(args.error().message);
-    } else {
-      handlers.notify_message(args.value());
-      reply.resolve(kNull);
-    }
-  } else if (name == "open_conversation") {
-    const auto args = decode_open_conversation(args_json);
-    if (!args) {
-      reply.reject(args.error().message);
-    } else if (const auto opened = handlers.open_conversation(args.value()); !opened) {
-      reply.reject(opened.error().message);
-    } else {
-      reply.resolve(kNull);
-    }
-  } else {
-    return false;
   }
-  return true;
+  return false;
 }
 
 void handle_command(const shell::CommandCall& call, const Permissions& permissions,

@@ -45,7 +45,7 @@ shell::Expected<SetInboxStateArgs> decode_set_inbox_state(std::string_view args_
 // The work behind each command, supplied by the application.
 struct CommandHandlers {
   std::function<void(const NotifyMessageArgs&)> notify_message;
-  // nullopt on success; otherwise the window shell's error.
+  // The window shell's error when the window cannot be opened.
   std::function<shell::Expected<void>(const OpenConversationArgs&)> open_conversation;
   std::function<void(const SetUnreadArgs&)> set_unread;
   std::function<void(const SetInboxStateArgs&)> set_inbox_state;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/url_rules.h"
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> conversation_shown(const url::Url& address,
                                                 std::string_view service_host) {
   if (const auto id = conversation_id_from_url(address, service_host)) return id;
   if (!address.has_host() || host_without_trailing_dot(address) != service_host ||
-      address.pathname() != "/admin/conversations")
+      address.pathname() != kConversationListPath)
     return std::nullopt;
   for (const auto& [key, value] : url::parse_form_urlencoded(address.query.value_or(""))) {
     if (key == "conversation") return parse_decimal_u64(value);

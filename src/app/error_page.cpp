@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/js_quote.h"
+#include "shell/js_quote.h"
 
 namespace quillora {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/inbox_indicator.h"
 
 #include "app/unread.h"
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 
@@ -52,7 +52,7 @@ void InboxIndicator::set_state(InboxState state) {
 void InboxIndicator::sign_in_clicked() {
   auto main = shell_.find_window(kMainLabel);
   if (!main) return;
-  main->navigate(service_origin_ + "/admin");
+  main->navigate(service_origin_ + std::string(kAdminPath));
   bring_to_front(*main);
 }
 

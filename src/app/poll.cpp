@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/service_document.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 
@@ -16,7 +17,7 @@ void poll_cycle(shell::Shell& shell, std::string_view service_origin) {
   // thread never waits for the UI thread. Another port or scheme of the
   // service host is not the service: its page could define the poll global.
   shell.post([&shell, origin = std::string(service_origin)] {
-    const auto main = shell.find_window("main");
+    const auto main = shell.find_window(kMainLabel);
     if (main && shows_service_document(*main, origin)) main->evaluate_script(kPollCall);
   });
 }

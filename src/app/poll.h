@@ -9,11 +9,12 @@
 #include <string_view>
 #include <thread>
 
+#include "shell/page_globals.h"
 #include "shell/shell.h"
 
 namespace quillora {
 
-inline constexpr std::string_view kPollCall = "window.__quilloraPoll && window.__quilloraPoll()";
+inline const std::string kPollCall = page_globals::call_if_defined(page_globals::kPoll, "");
 inline constexpr std::chrono::seconds kPollInitialDelay{5};
 inline constexpr std::chrono::seconds kPollPause{20};
 

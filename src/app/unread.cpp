@@ -1,6 +1,6 @@
 #include "app/unread.h"
 
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 

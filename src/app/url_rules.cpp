@@ -63,4 +63,8 @@ std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {
   return value;
 }
 
+std::string conversation_address(std::string_view origin, std::uint64_t id) {
+  return std::string(origin) + std::string(kConversationListPath) + "/" + std::to_string(id);
+}
+
 }  // namespace quillora

@@ -45,4 +45,10 @@ std::optional<std::uint64_t> conversation_id_from_url(const url::Url& u,
 // digits and nothing else; nullopt when malformed or above the 64-bit range.
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
 
+// The service's pages that the program opens by itself.
+inline constexpr std::string_view kAdminPath = "/admin";
+inline constexpr std::string_view kConversationListPath = "/admin/conversations";
+// The page of one conversation at `origin`: the list's path, "/" and the id.
+std::string conversation_address(std::string_view origin, std::uint64_t id);
+
 }  // namespace quillora

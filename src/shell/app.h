@@ -50,7 +50,8 @@ class AppDelegate {
   // The system reported `event` (UI thread).
   virtual void system_event(SystemEvent event) { (void)event; }
   // The hooks of one new pop-up: its navigation, new-window, hand-over,
-  // document and permission hooks (nothing else of the WindowSpec is read). Asked
+  // document, permission and recovery hooks (nothing else of the WindowSpec
+  // is read). Asked
   // once per pop-up, so that what they keep is that pop-up's alone.
   virtual WindowSpec popup_hooks() = 0;
 };

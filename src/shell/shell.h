@@ -154,6 +154,12 @@ struct WindowSpec {
   // a page of their own instead (the engine then shows none), false for the
   // engine's own behaviour. Optional.
   std::function<bool(std::string_view url, LoadFailure why)> load_failed;
+  // The page's web process ended abnormally or stopped answering: true when
+  // the page may come back by itself now, false to leave it to the user (a
+  // notice with a reload button). Unset: it never comes back by itself.
+  std::function<bool()> may_recover;
+  // The user brought such a page back by hand.
+  std::function<void()> recovered_by_user;
 };
 
 // One open window. A handle stays safe to use after its window has closed:

@@ -9,7 +9,7 @@ import time
 from harness import x11
 from harness.base import E2ETest
 from harness.fake_logind import FakeLogind
-from harness.processes import descendants
+from harness.processes import web_processes
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -162,9 +162,6 @@ class TestNetworkBack(ConnectionRecoveryTest):
 
 
 class TestHungPage(ConnectionRecoveryTest):
-    def web_processes(self, app):
-        return {pid for pid, name in descendants(app.process.pid) if name.startswith("WebKitWebProces")}
-
     def test_a_page_in_an_endless_loop_is_ended_and_recovered(self):
         self.start_service()
         app = self.start_app(extra_env={"QUILLORA_TEST_UNRESPONSIVE_SECONDS": "2"})
@@ -174,7 +171,7 @@ class TestHungPage(ConnectionRecoveryTest):
         app.command("main", "open_conversation", {"id": 12})
         app.wait_window("conv-12")
         app.wait_loaded("conv-12", conversation, timeout=20)
-        before = wait_until(lambda: self.web_processes(app), 10, "a web process of the program")
+        before = wait_until(lambda: web_processes(app.process.pid), 10, "a web process of the program")
         app.eval("main", "setTimeout(() => { for (;;) {} }, 100), true")
         time.sleep(0.5)
         main = app.xid("main")
@@ -182,10 +179,10 @@ class TestHungPage(ConnectionRecoveryTest):
         # Input is what finds out that a page no longer answers.
         def provoke():
             x11.key(main, "Down")
-            return not (self.web_processes(app) & before)
+            return not (web_processes(app.process.pid) & before)
         wait_until(provoke, 30, "the hung web process to end", interval=1)
         app.wait_loaded("main", ORIGIN + "/admin", timeout=15)
-        self.assertTrue(self.web_processes(app) - before, "a new web process")
+        self.assertTrue(web_processes(app.process.pid) - before, "a new web process")
         self.assertTrue(app.eval("main", "!!window.__quilloraDesktop"))
         self.assertIsNone((app.window("main") or {}).get("notice"))
         app.wait_loaded("conv-12", conversation, timeout=15)

@@ -9,7 +9,7 @@ from harness import x11
 from harness.base import E2ETest
 from harness.control import ControlError
 from harness.fixtures import OTHER_HOST_ORIGIN
-from harness.processes import descendants
+from harness.processes import web_processes
 from harness.service import ORIGIN
 from harness.wait import Timeout, wait_until
 from test_commands import SILENCE_POLL
@@ -26,10 +26,6 @@ MAIN_ONLY = """(() => ({
 
 
 class TestSharedWebProcess(E2ETest):
-    def web_processes(self, app):
-        return {pid for pid, name in descendants(app.process.pid)
-                if name.startswith("WebKitWebProces")}
-
     def reloaded(self, app, label):
         """True once the window shows a new document (without the mark)."""
         try:
@@ -43,7 +39,7 @@ class TestSharedWebProcess(E2ETest):
         the labels whose documents died with that one process."""
         for label in labels:
             app.eval(label, "window.__e2eMark = 42; 1")
-        for pid in sorted(self.web_processes(app)):
+        for pid in sorted(web_processes(app.process.pid)):
             os.kill(pid, signal.SIGKILL)
             try:
                 first = wait_until(lambda: [l for l in labels if self.reloaded(app, l)], 4,

@@ -7,7 +7,7 @@ import signal
 
 from harness import x11
 from harness.base import E2ETest
-from harness.processes import descendants
+from harness.processes import web_processes
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -18,16 +18,13 @@ NOTICE = "La página dejó de funcionar varias veces seguidas. Quillora no volve
 
 
 class WebProcessTest(E2ETest):
-    def web_processes(self, app):
-        return {pid for pid, name in descendants(app.process.pid) if name.startswith("WebKitWebProces")}
-
     def kill_web_process(self, app):
         """Kills the main window's web process as the out-of-memory killer
         would; returns the processes killed."""
-        victims = wait_until(lambda: self.web_processes(app), 10, "a web process of the program")
+        victims = wait_until(lambda: web_processes(app.process.pid), 10, "a web process of the program")
         for pid in victims:
             os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: not (self.web_processes(app) & victims), 5, "the web process to end")
+        wait_until(lambda: not (web_processes(app.process.pid) & victims), 5, "the web process to end")
         return victims
 
     def notice(self, app):
@@ -44,7 +41,7 @@ class TestWebProcessRecovery(WebProcessTest):
         service.clear_requests()
         app.wait_loaded("main", ORIGIN + "/admin", timeout=10)
         self.assertEqual(app.url("main"), ORIGIN + "/admin")
-        self.assertTrue(self.web_processes(app) - killed, "no new web process")
+        self.assertTrue(web_processes(app.process.pid) - killed, "no new web process")
         self.assertTrue(app.eval("main", "!!window.__quilloraDesktop"), "the page script did not come back")
         wait_until(lambda: any(r["path"] == POLL_PATH for r in service.requests()), 30,
                    "the next poll to reach the service")
@@ -63,7 +60,7 @@ class TestWebProcessRecovery(WebProcessTest):
         self.kill_web_process(app)
         notice = wait_until(lambda: self.notice(app), 5, "the notice")
         self.assertEqual(notice["text"], NOTICE)
-        stays(lambda: not self.web_processes(app), 3, "no web process started again")
+        stays(lambda: not web_processes(app.process.pid), 3, "no web process started again")
 
         main = app.xid("main")
         x11.activate(main)
@@ -87,6 +84,6 @@ class TestWebProcessRecovery(WebProcessTest):
         killed = self.kill_web_process(app)
         app.wait_eval_popup(0, POPUP_READY + " && window.__e2eMark === undefined", timeout=15,
                             what="the pop-up's page to come back")
-        self.assertTrue(self.web_processes(app) - killed, "no new web process")
+        self.assertTrue(web_processes(app.process.pid) - killed, "no new web process")
         self.assertEqual(len(app.popups()), 1)
         self.assertNotIn("notice", app.popups()[0])

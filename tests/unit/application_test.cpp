@@ -8,8 +8,10 @@
 
 #include "app/announce.h"
 #include "app/poll.h"
-#include "app/windows.h"
+#include "app/window_kinds.h"
 #include "fake_shell.h"
+#include "reply_recorder.h"
+#include "window_spec_checks.h"
 
 namespace quillora {
 namespace {
@@ -17,10 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeShell;
 
-struct Settled {
-  std::optional<std::string> resolved;
-  std::optional<std::string> rejected;
-};
+using Settled = testing::ReplyRecorder;
 
 struct ApplicationTest : ::testing::Test {
   FakeShell shell;
@@ -40,9 +39,8 @@ struct ApplicationTest : ::testing::Test {
     Settled settled;
     app->command(
         shell::CommandCall{std::move(name), std::move(args), std::move(label), std::move(page)},
-        shell::Reply{[&](std::string_view v) { settled.resolved = std::string(v); },
-                     [&](std::string_view m) { settled.rejected = std::string(m); }});
-    EXPECT_NE(settled.resolved.has_value(), settled.rejected.has_value()) << "settled once";
+        settled.reply());
+    EXPECT_EQ(settled.settlements, 1) << "settled once";
     return settled;
   }
 };
@@ -50,15 +48,7 @@ struct ApplicationTest : ::testing::Test {
 TEST_F(ApplicationTest, SetupOpensTheMainWindowOnTheStartPageAndStartsThePoll) {
   ASSERT_TRUE(app->setup().ok());
   ASSERT_EQ(shell.created.size(), 1u);
-  const shell::WindowSpec& spec = shell.created[0]->spec;
-  EXPECT_EQ(spec.label, "main");
-  EXPECT_EQ(spec.content.kind, shell::Content::Kind::kAsset);
-  EXPECT_EQ(spec.content.address, "index.html");
-  EXPECT_EQ(spec.title, "Quillora");
-  EXPECT_EQ(spec.inner_size, (shell::Size{1360, 880}));
-  EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
-  EXPECT_TRUE(spec.center && spec.remember_geometry);
-  EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
+  testing::expect_main_window_settings(shell.created[0]->spec);
   EXPECT_EQ(polls_started, std::vector<std::string>{"https://svc.example"});
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/brotli.h"
 #include "app/content_policy.h"
+#include "shell/system_random.h"
 
 namespace quillora {
 namespace {

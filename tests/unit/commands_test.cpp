@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "reply_recorder.h"
+
 namespace quillora {
 namespace {
 
 // The settlement a command received, and what its handlers were called with.
-struct Recorder {
+struct Recorder : testing::ReplyRecorder {
   std::vector<std::string> calls;
   std::optional<std::string> open_failure;
-  std::optional<std::string> resolved, rejected;
-  int settlements = 0;
 
   CommandHandlers handlers() {
     return {
@@ -32,10 +32,6 @@ struct Recorder {
                                                                : "state unreachable");
         },
     };
-  }
-  shell::Reply reply() {
-    return {[this](std::string_view v) { resolved = std::string(v), ++settlements; },
-            [this](std::string_view m) { rejected = std::string(m), ++settlements; }};
   }
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_shell.h"
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/js_quote.h"
+#include "shell/js_quote.h"
 #include "fake_shell.h"
 
 namespace quillora {

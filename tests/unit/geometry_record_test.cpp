@@ -1,4 +1,4 @@
-#include "app/geometry_record.h"
+#include "shell/geometry_record.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/js_quote.h"
+#include "shell/js_quote.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

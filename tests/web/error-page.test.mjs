@@ -3,36 +3,17 @@
 // nonce and the content security policy), against the test service.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { ROOT, openBrowserAndService, withOrigin } from './helpers.mjs';
+import { openBrowserAndService, serveUi } from './helpers.mjs';
 
 // A local origin, as the shell's asset origin is.
 const LOCAL = 'http://localhost:9';
 
 const { browser, service } = await openBrowserAndService();
 
-function asset(name, origin) {
-  return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
-}
-
 async function servedErrorPage(origin) {
   const context = await browser.newContext({ ignoreHTTPSErrors: true });
   const page = await context.newPage();
-  const nonce = String(Math.floor(Math.random() * 1e15));
-  const policy =
-    `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
-    `script-src 'self'; connect-src ${origin}`;
-  await context.route(LOCAL + '/**', (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const types = { '/offline.js': 'text/javascript', '/logo.svg': 'image/svg+xml' };
-    if (types[path]) return route.fulfill({ body: asset(path.slice(1), origin), contentType: types[path] });
-    return route.fulfill({
-      body: asset('offline.html', origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
-      contentType: 'text/html; charset=utf-8',
-      headers: { 'Content-Security-Policy': policy },
-    });
-  });
+  await serveUi(context, LOCAL, 'offline.html', origin);
   const violations = [];
   page.on('console', (message) => {
     if (/Content Security Policy/.test(message.text())) violations.push(message.text());

@@ -108,6 +108,34 @@ export function withOrigin(text, origin) {
   return text.split(ORIGIN_TOKEN).join(origin);
 }
 
+// A file of ui/ with the service origin written in, as the build embeds it.
+export function uiAsset(name, origin) {
+  return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
+}
+
+// Serves ui/ at `base` in `context` as the shell's asset origin would: its
+// scripts and the logo by name, and `document` (with a fresh style nonce and
+// the policy header) at every other address.
+export async function serveUi(context, base, document, origin) {
+  const nonce = String(Math.floor(Math.random() * 1e15));
+  const policy =
+    `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
+    `script-src 'self'; connect-src ${origin}`;
+  const types = { '.js': 'text/javascript', '.svg': 'image/svg+xml' };
+  await context.route(base + '/**', (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const type = types[path.slice(path.lastIndexOf('.'))];
+    if (type && path !== '/' + document) {
+      return route.fulfill({ body: uiAsset(path.slice(1), origin), contentType: type });
+    }
+    return route.fulfill({
+      body: uiAsset(document, origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
+      contentType: 'text/html; charset=utf-8',
+      headers: { 'Content-Security-Policy': policy },
+    });
+  });
+}
+
 // The page script as the build embeds it: its modules bundled into one.
 let bundled = null;
 export function pageScript(origin) {

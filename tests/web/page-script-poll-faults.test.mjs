@@ -4,9 +4,8 @@
 // lists (a 304 without a body, whether or not the browser keeps a cache).
 import assert from 'node:assert/strict';
 import { after, beforeEach, describe, test } from 'node:test';
-import { eventually, launchBrowser, openBrowserAndService, pausedClock, scriptedPage, settle } from './helpers.mjs';
-
-const SEEN_KEY = 'quillora-desktop:seen';
+import { eventually, launchBrowser, openBrowserAndService } from './helpers.mjs';
+import { SEEN_KEY, inboxState, notify, poll, seenMap, unread, pollPage as openPollPage } from './poll-helpers.mjs';
 const POLL_LIMIT_MS = 10000;
 
 const { browser, service } = await openBrowserAndService();
@@ -15,9 +14,6 @@ beforeEach(async () => {
   await service.control('reset', {});
 });
 
-const notify = (id, name, text) => ({ name: 'notify_message', args: { id, name, text } });
-const unread = (count) => ({ name: 'set_unread', args: { count } });
-const inboxState = (state) => ({ name: 'set_inbox_state', args: { state } });
 const listRequests = () => service.requests('/admin/conversations');
 
 // Counts the seen map's writes and, while window.__refuseSeen is set, refuses
@@ -38,24 +34,10 @@ const STORAGE_SPY = `(() => {
 const caching = await launchBrowser({ trustService: true });
 after(() => caching.close());
 
-async function pollPage({ clock = false, cache = false } = {}) {
-  const opened = cache
-    ? await scriptedPage(caching, service.origin, { ignoreHTTPSErrors: false })
-    : await scriptedPage(browser, service.origin);
-  await opened.page.addInitScript(STORAGE_SPY);
-  if (clock) await pausedClock(opened.page);
-  await opened.page.goto(service.origin + '/admin/test-links');
-  return opened;
-}
-
-async function poll(page, commands) {
-  commands.length = 0;
-  await page.evaluate(() => window.__quilloraPoll());
-  await settle(page);
-  return [...commands];
-}
-
-const seenMap = (page) => page.evaluate((key) => localStorage.getItem(key), SEEN_KEY);
+const pollPage = ({ clock = false, cache = false } = {}) =>
+  openPollPage(cache ? caching : browser, service.origin, {
+    initScript: STORAGE_SPY, clock, options: cache ? { ignoreHTTPSErrors: false } : undefined,
+  });
 const seenWrites = (page) => page.evaluate(() => window.__seenWrites);
 
 describe('what is not the list', () => {

@@ -2,9 +2,8 @@
 // and the map kept in local storage.
 import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, openBrowserAndService, scriptedPage, settle } from './helpers.mjs';
-
-const SEEN_KEY = 'quillora-desktop:seen';
+import { eventually, openBrowserAndService } from './helpers.mjs';
+import { notify, poll, seenMap, setSeen, unread, pollPage as openPollPage } from './poll-helpers.mjs';
 
 const { browser, service } = await openBrowserAndService();
 beforeEach(async () => {
@@ -13,25 +12,7 @@ beforeEach(async () => {
 });
 
 const conv = (id, name, text, time, unread = true, extra = {}) => ({ id, name, text, time, unread, ...extra });
-const notify = (id, name, text) => ({ name: 'notify_message', args: { id, name, text } });
-const unread = (count) => ({ name: 'set_unread', args: { count } });
-
-async function pollPage(options) {
-  const opened = await scriptedPage(browser, service.origin, options);
-  await opened.page.goto(service.origin + '/admin/test-links');
-  return opened;
-}
-
-// Runs one poll and returns the commands it sent.
-async function poll(page, commands) {
-  commands.length = 0;
-  assert.equal(await page.evaluate(() => window.__quilloraPoll()), undefined);
-  await settle(page);
-  return [...commands];
-}
-
-const seenMap = (page) => page.evaluate((key) => localStorage.getItem(key), SEEN_KEY);
-const setSeen = (page, text) => page.evaluate(([key, value]) => localStorage.setItem(key, value), [SEEN_KEY, text]);
+const pollPage = (options) => openPollPage(browser, service.origin, { options });
 
 describe('inbox poll', () => {
   test('announces each unread conversation whose last message changed, from the second poll on', async () => {

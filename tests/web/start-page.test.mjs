@@ -3,9 +3,7 @@
 // the test service.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { ROOT, eventually, openBrowserAndService, pausedClock, startService, withOrigin } from './helpers.mjs';
+import { eventually, openBrowserAndService, pausedClock, serveUi, startService } from './helpers.mjs';
 
 // A local origin, as the shell's asset origin is; requests from it to the
 // service on the loopback address need the local-network permission.
@@ -13,29 +11,12 @@ const START = 'http://localhost:9';
 
 const { browser, service } = await openBrowserAndService();
 
-function asset(name, origin) {
-  return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
-}
-
 // Serves ui/ at START for the given service origin, as the shell would.
 async function servedStartPage(origin, { offline = false, clock = false } = {}) {
   const context = await browser.newContext({ ignoreHTTPSErrors: true });
   await context.grantPermissions(['local-network-access']);
   const page = await context.newPage();
-  const nonce = String(Math.floor(Math.random() * 1e15));
-  const policy =
-    `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
-    `script-src 'self'; connect-src ${origin}`;
-  await context.route(START + '/**', (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const types = { '/start.js': 'text/javascript', '/logo.svg': 'image/svg+xml' };
-    if (types[path]) return route.fulfill({ body: asset(path.slice(1), origin), contentType: types[path] });
-    return route.fulfill({
-      body: asset('index.html', origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
-      contentType: 'text/html; charset=utf-8',
-      headers: { 'Content-Security-Policy': policy },
-    });
-  });
+  await serveUi(context, START, 'index.html', origin);
   const probes = [];
   page.on('request', (request) => {
     if (request.url().includes('/favicon.svg?ping=')) probes.push(request.url());

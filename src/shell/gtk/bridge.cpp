@@ -6,7 +6,8 @@
 #include <optional>
 #include <random>
 
-#include "shell/gtk/bridge_scripts.h"
+#include "shell/bridge_page.h"
+#include "shell/gtk/bridge_relay.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
@@ -94,7 +95,7 @@ Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManag
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
   add_script(content_, kRelayScript, kBridgeWorld);
-  add_script(content_, only_in_own_windows(kPageBridgeScript).c_str(), nullptr);
+  add_script(content_, shell::only_in_own_windows(shell::kPageBridgeScript).c_str(), nullptr);
 }
 
 Bridge::~Bridge() {

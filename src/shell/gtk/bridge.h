@@ -41,7 +41,7 @@ class Bridge {
   // `content`; once, as soon as the view exists. `view` is kept referenced.
   void arm(WebKitWebView* view);
 
-  // The address the document committed last committed with; empty before
+  // The address with which the latest document committed; empty before
   // the first commit.
   const std::string& document_address() const { return document_address_; }
   // False while the view is between a load's start and the next commit.

@@ -1,6 +1,6 @@
 #include "shell/gtk/files_into_page.h"
 
-#include "app/js_quote.h"
+#include "shell/js_quote.h"
 #include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {

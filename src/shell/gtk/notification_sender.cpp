@@ -4,9 +4,8 @@
 
 #include <memory>
 
-#include "app/notification_text.h"
+#include "shell/gtk/notification_markup.h"
 #include "shell/gtk/notification_click.h"
-#include "shell/gtk/notification_server.h"
 
 namespace quillora::gtk {
 namespace {
@@ -59,13 +58,16 @@ NotificationSender::~NotificationSender() {
 bool NotificationSender::send(const shell::Notification& n) {
   GDBusConnection* bus = g_application_get_dbus_connection(app_);
   if (!bus) return false;
-  if (!direct_) direct_ = desktop_would_drop(bus);
+  // GLib picks its path once, at the application's first notification:
+  // org.gtk.Notifications whenever that name has an owner then.
+  if (!gtk_server_) gtk_server_ = name_has_owner(bus, "org.gtk.Notifications");
+  if (!direct_) direct_ = *gtk_server_ && !desktop_entry_found();
   // A candidate's text shows as written, also where the server reads markup.
   if (*direct_) {
     send_freedesktop(bus, n, escape_body_markup(n.body));
     return true;
   }
-  const std::string text = body_read_as_markup(app_) ? escape_body_markup(n.body) : n.body;
+  const std::string text = *gtk_server_ ? n.body : escape_body_markup(n.body);
   g_autoptr(GNotification) notification = g_notification_new(n.title.c_str());
   g_notification_set_body(notification, text.c_str());
   // A click always does something, on every kind of notification server.
@@ -99,10 +101,9 @@ bool NotificationSender::withdraw(std::string_view tag) {
   return true;
 }
 
-bool NotificationSender::desktop_would_drop(GDBusConnection* bus) const {
-  if (!name_has_owner(bus, "org.gtk.Notifications")) return false;
+bool NotificationSender::desktop_entry_found() const {
   g_autoptr(GDesktopAppInfo) entry = g_desktop_app_info_new((app_id_ + ".desktop").c_str());
-  return entry == nullptr;
+  return entry != nullptr;
 }
 
 void NotificationSender::send_freedesktop(GDBusConnection* bus, const shell::Notification& n,

@@ -8,6 +8,12 @@
 // replaces it (replaces_id), a withdrawal closes it, and a click on it or
 // on a button activates the same application action as on GLib's paths.
 // Everywhere else GLib's own path is used, keyed on the tag.
+//
+// The body is plain text for org.gtk.Notifications. An
+// org.freedesktop.Notifications server reads it as markup: servers with
+// "body-markup" interpret its tags and entities, and the others are to
+// filter the tags out (dunst's default strips them and still decodes the
+// entities); there the body goes with its markup characters escaped.
 #pragma once
 
 #include <gio/gio.h>
@@ -46,7 +52,7 @@ class NotificationSender {
     Clicks clicks;
   };
 
-  bool desktop_would_drop(GDBusConnection* bus) const;
+  bool desktop_entry_found() const;
   void send_freedesktop(GDBusConnection* bus, const shell::Notification& notification,
                         std::string_view body);
   void shown_directly(std::uint32_t id, Direct direct);
@@ -55,7 +61,9 @@ class NotificationSender {
 
   GApplication* app_;
   std::string app_id_;
-  std::optional<bool> direct_;  // decided at the first notification, as GLib does
+  // Both decided at the first notification, as GLib decides its path.
+  std::optional<bool> gtk_server_;  // org.gtk.Notifications had an owner
+  std::optional<bool> direct_;      // GLib's path would drop ours: sent directly
   GDBusConnection* bus_ = nullptr;
   std::vector<unsigned> subscriptions_;
   std::set<std::string> glib_tags_;           // tags sent through GLib, not yet withdrawn

@@ -43,7 +43,7 @@ Popup::Popup(GtkShell& shell, WebKitWebView* view, const std::string& first_addr
 
   navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, hooks_);
   permissions_ = std::make_unique<PagePermissions>(view_, hooks_);
-  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), first_address);
+  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), first_address, hooks_);
 
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_close), this);

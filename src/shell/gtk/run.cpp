@@ -32,7 +32,7 @@ struct Running {
 #ifdef QUILLORA_TEST_HOOKS
   std::unique_ptr<TestControl> test_control;
 #endif
-  shell::Expected<void> failure;
+  shell::Expected<void> started;  // an error stops the program with it
 
   ~Running() { shut_down(); }
   // Idempotent: safe after a failed start and again at the end of run().
@@ -94,12 +94,12 @@ int on_command_line(GApplication* app, GApplicationCommandLine*, gpointer data) 
     r.delegate->second_instance();
     return 0;
   }
-  if (!r.failure) return 1;
+  if (!r.started) return 1;
   // Keep the application alive while setup runs without a window yet.
   g_application_hold(app);
-  r.failure = start(GTK_APPLICATION(app), r);
+  r.started = start(GTK_APPLICATION(app), r);
   g_application_release(app);
-  if (!r.failure) {
+  if (!r.started) {
     close_all_windows(GTK_APPLICATION(app));
     g_application_quit(app);
     return 1;
@@ -156,7 +156,7 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   for (const guint source : sources) g_source_remove(source);
   r.shut_down();
   trace_teardown("complete");
-  if (!r.failure) return r.failure.error();
+  if (!r.started) return r.started.error();
   return status;
 }
 

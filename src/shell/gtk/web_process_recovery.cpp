@@ -1,13 +1,10 @@
 #include "shell/gtk/web_process_recovery.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <utility>
 
 namespace quillora::gtk {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kNoticeText =
     "La página dejó de funcionar varias veces seguidas. Quillora no volverá a cargarla sola.";
@@ -34,10 +31,10 @@ constexpr gint64 kSameEndUs = 5 * G_USEC_PER_SEC;
 }  // namespace
 
 WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
-                                       std::string first_address)
+                                       std::string first_address, const shell::WindowSpec& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
       last_committed_(std::move(first_address)),
-      guard_(3, 60s) {
+      spec_(spec) {
   // A plain box: it needs nothing from the (dead) web process to show.
   notice_ = GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12)));
   gtk_container_set_border_width(GTK_CONTAINER(notice_), 10);
@@ -93,7 +90,7 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
   // Ended on purpose by the program itself, other than for a hung page:
   // nothing to recover.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !hung) return;
-  if (self->guard_.allow(RestartGuard::Clock::now())) {
+  if (self->spec_.may_recover && self->spec_.may_recover()) {
     self->reload();
   } else {
     gtk_widget_show(self->notice_);
@@ -102,7 +99,7 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
 
 void WebProcessRecovery::on_reload_clicked(GtkButton*, gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
-  self->guard_.reset();
+  if (self->spec_.recovered_by_user) self->spec_.recovered_by_user();
   gtk_widget_hide(self->notice_);
   self->reload();
 }
@@ -120,7 +117,7 @@ gboolean WebProcessRecovery::on_hung(gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
   self->hang_timer_ = 0;
   if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
-    // Ended like a crashed one, and recovered the same way, within the same guard.
+    // Ended like a crashed one, and recovered the same way, under the same limit.
     self->ended_as_hung_ = true;
     g_hung_process_ended_at = g_get_monotonic_time();
     webkit_web_view_terminate_web_process(self->view_);

@@ -1,8 +1,8 @@
 // Brings a window's page back when its web process ends abnormally (crash,
 // out-of-memory kill): WebKit only keeps showing the last picture of a dead
 // page. The window reloads the address it last committed (its first address
-// while nothing has committed yet), at most three times a minute; after that
-// it shows a notice with a reload button instead of looping. A page that
+// while nothing has committed yet) when the window's `may_recover` hook
+// allows it, and otherwise shows a notice with a reload button. A page that
 // stops answering for 30 seconds (a script in an endless loop) is treated
 // the same way: its web process is ended and the page recovered.
 #pragma once
@@ -13,15 +13,17 @@
 #include <optional>
 #include <string>
 
-#include "app/restart_guard.h"
+#include "shell/shell.h"
 
 namespace quillora::gtk {
 
 class WebProcessRecovery {
  public:
   // `notice_area` is the window's box that holds the view; the notice goes
-  // above the view. Both must outlive this object.
-  WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area, std::string first_address);
+  // above the view. Both, and `spec` with its recovery hooks, must outlive
+  // this object.
+  WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area, std::string first_address,
+                     const shell::WindowSpec& spec);
   ~WebProcessRecovery();
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -45,7 +47,7 @@ class WebProcessRecovery {
   GtkWidget* notice_label_ = nullptr;
   GtkWidget* reload_button_ = nullptr;
   std::string last_committed_;
-  RestartGuard guard_;
+  const shell::WindowSpec& spec_;
   guint hang_timer_ = 0;  // runs while the page does not answer
   bool ended_as_hung_ = false;
 };

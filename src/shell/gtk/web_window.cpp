@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "shell/gtk/bridge.h"
-#include "shell/gtk/bridge_scripts.h"
+#include "shell/bridge_page.h"
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/files_into_page.h"
 #include "shell/gtk/find_bar.h"
@@ -49,7 +49,7 @@ void center_on_primary_monitor(GtkWindow* window, shell::Size size) {
 
 void add_init_script(WebKitUserContentManager* content, const std::string& source) {
   if (source.empty()) return;
-  const std::string guarded = only_in_own_windows(source);
+  const std::string guarded = shell::only_in_own_windows(source);
   g_autoptr(WebKitUserScript) script =
       webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -110,7 +110,7 @@ void WebWindow::build(const std::string& content_url) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(box), find_bar_->widget(), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
-  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url);
+  recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url, spec_);
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_);
   files_into_page_ = std::make_unique<FilesIntoPage>(view_);

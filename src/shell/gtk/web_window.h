@@ -54,7 +54,7 @@ class WebWindow {
   void navigate(const std::string& url);
   // False while the view is between a load's start and the next commit.
   bool document_settled() const;
-  // The address the top frame's document committed last committed with;
+  // The address with which the top frame's latest document committed;
   // empty before the first commit.
   const std::string& document_address() const;
   // Runs a command as if the page at `page_url` in this window had sent it;

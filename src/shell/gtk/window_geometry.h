@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/geometry_record.h"
+#include "shell/geometry_record.h"
 
 namespace quillora::gtk {
 

@@ -91,3 +91,9 @@ def descendants(pid):
             found.append(child)
             queue.append(child[0])
     return found
+
+
+def web_processes(pid):
+    """The pids of the web processes below `pid` (the kernel cuts the
+    command name to 15 characters)."""
+    return {child for child, name in descendants(pid) if name.startswith("WebKitWebProces")}

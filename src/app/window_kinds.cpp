@@ -1,13 +1,16 @@
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "app/downloads.h"
-#include "app/js_quote.h"
+#include "shell/js_quote.h"
+#include "shell/page_globals.h"
 #include "app/navigation.h"
 #include "app/page_permissions.h"
+#include "app/restart_guard.h"
 #include "app/top_document.h"
 #include "app/unicode_text.h"
 
@@ -15,11 +18,17 @@ namespace quillora {
 namespace {
 
 constexpr shell::Rgba kBackground{251, 244, 236, 255};  // #FBF4EC
+constexpr int kMainWidth = 1360;
+constexpr int kMainHeight = 880;
 constexpr int kMinHeight = 560;
 constexpr int kMainMinWidth = 1000;
 constexpr int kConversationMinWidth = 420;
 constexpr int kConversationWidth = 560;
 constexpr int kConversationHeight = 820;
+// A page whose web process keeps dying comes back by itself this often at
+// most; then the user decides, rather than the machine burning in a loop.
+constexpr std::size_t kAutomaticRecoveries = 3;
+constexpr std::chrono::seconds kRecoveryPeriod{60};
 
 std::int32_t clamp_to_int32(double value) {
   constexpr double lo = std::numeric_limits<std::int32_t>::min();
@@ -46,6 +55,9 @@ void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
   spec.permission = [document](shell::PagePermission asked) {
     return grant_permission(asked, document->is_service());
   };
+  auto recoveries = std::make_shared<RestartGuard>(kAutomaticRecoveries, kRecoveryPeriod);
+  spec.may_recover = [recoveries] { return recoveries->allow(RestartGuard::Clock::now()); };
+  spec.recovered_by_user = [recoveries] { recoveries->reset(); };
 }
 
 }  // namespace
@@ -57,11 +69,12 @@ shell::WindowSpec popup_hooks(const WindowContextPtr& context) {
 }
 
 std::string_view window_kind(std::string_view label) {
-  return label == kMainLabel ? "main" : "conversation";
+  return label == kMainLabel ? kMainKind : kConversationKind;
 }
 
 std::string window_bootstrap(std::string_view label, std::string_view page_script) {
-  return "window.__qlrWin = " + js_quote(window_kind(label)) + ";\n" + std::string(page_script);
+  return "window." + std::string(page_globals::kWindowKind) + " = " + js_quote(window_kind(label)) +
+         ";\n" + std::string(page_script);
 }
 
 std::string conversation_label(std::uint64_t id) { return "conv-" + std::to_string(id); }
@@ -105,12 +118,17 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   return context->shell.create_window(std::move(spec));
 }
 
+shell::Expected<std::shared_ptr<shell::Window>> build_main_window(const WindowContextPtr& context) {
+  return build_window(context, std::string(kMainLabel), shell::Content::asset("index.html"),
+                      "Quillora", kMainWidth, kMainHeight);
+}
+
 shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
                                               std::optional<std::string> title) {
   shell::Shell& shell = context->shell;
   if (id == 0) {
     if (auto main = shell.find_window(kMainLabel)) {
-      main->navigate(context->settings.service_origin + "/admin/conversations");
+      main->navigate(context->settings.service_origin + std::string(kConversationListPath));
       bring_to_front(*main);
     }
     return {};
@@ -122,8 +140,7 @@ shell::Expected<void> open_conversation(const WindowContextPtr& context, std::ui
     return {};
   }
 
-  const std::string address =
-      context->settings.service_origin + "/admin/conversations/" + std::to_string(id);
+  const std::string address = conversation_address(context->settings.service_origin, id);
   const std::string_view trimmed = title ? trim_unicode_space(*title) : std::string_view();
   std::string window_title = trimmed.empty() ? std::string(kDefaultConversationTitle)
                                              : std::string(trimmed) + " · Quillora";

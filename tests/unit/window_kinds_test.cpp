@@ -1,12 +1,13 @@
 // Building windows, opening conversations and the conversation title rule,
 // against the recording fake shell.
-#include "app/windows.h"
+#include "app/window_kinds.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "fake_shell.h"
+#include "window_spec_checks.h"
 
 namespace quillora {
 namespace {
@@ -16,42 +17,26 @@ using testing::FakeWindow;
 
 const char* const kOrigin = "https://svc.example";
 
-struct WindowsTest : ::testing::Test {
+struct WindowKindsTest : ::testing::Test {
   FakeShell shell;
   WindowContextPtr context = std::make_shared<const WindowContext>(
       shell, Settings{kOrigin, "svc.example", "quillora://app", "/*page script*/"},
       make_url_policy("svc.example", "quillora"));
 
   std::shared_ptr<FakeWindow> open_main() {
-    auto built =
-        build_window(context, "main", shell::Content::asset("index.html"), "Quillora", 1360, 880);
+    auto built = build_main_window(context);
     EXPECT_TRUE(built.ok());
     return shell.fake("main");
   }
 };
 
-TEST_F(WindowsTest, MainWindowGetsEverySettingOfItsKind) {
+TEST_F(WindowKindsTest, MainWindowGetsEverySettingOfItsKind) {
   auto main = open_main();
   ASSERT_TRUE(main);
-  const shell::WindowSpec& spec = main->spec;
-  EXPECT_EQ(spec.label, "main");
-  EXPECT_EQ(spec.content.kind, shell::Content::Kind::kAsset);
-  EXPECT_EQ(spec.content.address, "index.html");
-  EXPECT_EQ(spec.title, "Quillora");
-  EXPECT_EQ(spec.inner_size, (shell::Size{1360, 880}));
-  EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
-  EXPECT_EQ(spec.background, (shell::Rgba{251, 244, 236, 255}));
-  EXPECT_TRUE(spec.user_zoom);
-  EXPECT_TRUE(spec.center);
-  EXPECT_TRUE(spec.remember_geometry);
-  EXPECT_TRUE(spec.share_web_process);
-  EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
-  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download.requested &&
-              spec.download.finished && spec.document_committed && spec.permission);
-  EXPECT_FALSE(spec.title_changed);  // the main window's title never follows its page
+  testing::expect_main_window_settings(main->spec);
 }
 
-TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
+TEST_F(WindowKindsTest, ConversationWindowGetsEverySettingOfItsKind) {
   open_main();
   ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
@@ -69,13 +54,29 @@ TEST_F(WindowsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed &&
-              spec.document_committed && spec.permission);
+              spec.document_committed && spec.permission && spec.may_recover &&
+              spec.recovered_by_user);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+}
+
+// A page whose web process keeps dying comes back by itself three times a
+// minute at most; a reload by the user starts the count anew. Each view
+// counts for itself.
+TEST_F(WindowKindsTest, RecoveryComesBackByItselfThreeTimesThenWaitsForTheUser) {
+  auto main = open_main();
+  ASSERT_TRUE(main);
+  shell::WindowSpec popup = popup_hooks(context);
+  ASSERT_TRUE(popup.may_recover && popup.recovered_by_user);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(main->spec.may_recover()) << i;
+  EXPECT_FALSE(main->spec.may_recover());
+  EXPECT_TRUE(popup.may_recover());  // its own count
+  main->spec.recovered_by_user();
+  EXPECT_TRUE(main->spec.may_recover());
 }
 
 // The permission and both ways out to the system follow the document that
 // the window (or pop-up) committed last; each view has its own.
-TEST_F(WindowsTest, HooksFollowTheDocumentCommittedLastInTheirOwnView) {
+TEST_F(WindowKindsTest, HooksFollowTheDocumentCommittedLastInTheirOwnView) {
   auto main = open_main();
   ASSERT_TRUE(main);
   shell::WindowSpec popup = popup_hooks(context);
@@ -112,7 +113,7 @@ TEST(WindowKind, FollowsTheLabelAlone) {
     EXPECT_EQ(window_kind(label), kind) << label;
 }
 
-TEST_F(WindowsTest, InitialConversationTitle) {
+TEST_F(WindowKindsTest, InitialConversationTitle) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
       {std::nullopt, "Conversación · Quillora"}, {"", "Conversación · Quillora"},
       {"   ", "Conversación · Quillora"},        {"\t\n\u3000\u00a0", "Conversación · Quillora"},
@@ -127,7 +128,7 @@ TEST_F(WindowsTest, InitialConversationTitle) {
   }
 }
 
-TEST_F(WindowsTest, CascadeFromTheMainWindowCorner) {
+TEST_F(WindowKindsTest, CascadeFromTheMainWindowCorner) {
   struct Case {
     int already_open;  // conversation windows open before, beside the main window
     std::optional<shell::Point> main_corner;
@@ -189,7 +190,7 @@ TEST(CascadePosition, DropsFractionsAndStaysIn32Bits) {
   }
 }
 
-TEST_F(WindowsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
+TEST_F(WindowKindsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
   open_main();
   ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
@@ -205,7 +206,7 @@ TEST_F(WindowsTest, OpeningAnOpenConversationBringsItToTheFrontUnchanged) {
   EXPECT_EQ(conv->moves.size(), 1u);  // only the first placement
 }
 
-TEST_F(WindowsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
+TEST_F(WindowKindsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
   auto main = open_main();
   main->position = shell::Point{0, 0};
   ASSERT_TRUE(open_conversation(context, 7, std::nullopt).ok());
@@ -218,7 +219,7 @@ TEST_F(WindowsTest, ReopeningAfterCloseMakesANewWindowPlacedByTheOpenWindows) {
   EXPECT_EQ(shell.fake("conv-7")->moves, (std::vector<shell::Point>{{136, 96}}));
 }
 
-TEST_F(WindowsTest, IdZeroShowsTheListInTheMainWindow) {
+TEST_F(WindowKindsTest, IdZeroShowsTheListInTheMainWindow) {
   auto main = open_main();
   ASSERT_TRUE(open_conversation(context, 0, "Ana").ok());
   EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin/conversations"});
@@ -230,7 +231,7 @@ TEST_F(WindowsTest, IdZeroShowsTheListInTheMainWindow) {
   EXPECT_EQ(shell.created.size(), 1u);
 }
 
-TEST_F(WindowsTest, WithoutMainWindowAConversationOpensUnmoved) {
+TEST_F(WindowKindsTest, WithoutMainWindowAConversationOpensUnmoved) {
   open_main()->close();
   ASSERT_TRUE(open_conversation(context, 9, std::nullopt).ok());
   auto conv = shell.fake("conv-9");
@@ -239,7 +240,7 @@ TEST_F(WindowsTest, WithoutMainWindowAConversationOpensUnmoved) {
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
 }
 
-TEST_F(WindowsTest, FailedCreationIsReturnedAndNothingElseHappens) {
+TEST_F(WindowKindsTest, FailedCreationIsReturnedAndNothingElseHappens) {
   auto main = open_main();
   shell.fail_create = "sin memoria";
   const auto error = open_conversation(context, 7, std::nullopt);
@@ -249,7 +250,7 @@ TEST_F(WindowsTest, FailedCreationIsReturnedAndNothingElseHappens) {
   EXPECT_EQ(shell.created.size(), 1u);
 }
 
-TEST_F(WindowsTest, FailingWindowOperationsAreIgnored) {
+TEST_F(WindowKindsTest, FailingWindowOperationsAreIgnored) {
   auto main = open_main();
   main->fail_operations = true;  // position, scale, navigation all fail
   EXPECT_TRUE(open_conversation(context, 0, std::nullopt).ok());
@@ -257,7 +258,7 @@ TEST_F(WindowsTest, FailingWindowOperationsAreIgnored) {
   EXPECT_TRUE(shell.fake("conv-7")->moves.empty());
 }
 
-TEST_F(WindowsTest, ConversationTitleFollowsTheDocumentTitle) {
+TEST_F(WindowKindsTest, ConversationTitleFollowsTheDocumentTitle) {
   open_main();
   ASSERT_TRUE(open_conversation(context, 7, "Ana").ok());
   auto conv = shell.fake("conv-7");
@@ -274,7 +275,7 @@ TEST_F(WindowsTest, ConversationTitleFollowsTheDocumentTitle) {
   conv->spec.title_changed("Ignored");  // a failed title change is ignored
 }
 
-TEST_F(WindowsTest, NewWindowHookOpensAConversationOnTheUiThread) {
+TEST_F(WindowKindsTest, NewWindowHookOpensAConversationOnTheUiThread) {
   auto main = open_main();
   EXPECT_FALSE(main->spec.new_window("https://svc.example/admin/conversations/12", true));
   EXPECT_FALSE(shell.fake("conv-12"));

@@ -1,14 +1,14 @@
-#include "app/notification_text.h"
+#include "shell/gtk/notification_markup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace quillora {
+namespace quillora::gtk {
 namespace {
 
-TEST(NotificationText, MarkupCharactersBecomeEntitiesAndEverythingElseStays) {
+TEST(NotificationMarkup, MarkupCharactersBecomeEntitiesAndEverythingElseStays) {
   struct Case {
     std::string text, escaped;
   };
@@ -27,4 +27,4 @@ TEST(NotificationText, MarkupCharactersBecomeEntitiesAndEverythingElseStays) {
 }
 
 }  // namespace
-}  // namespace quillora
+}  // namespace quillora::gtk

@@ -1,10 +1,11 @@
-// Texts of native notifications as the notification server reads them.
+// Texts of native notifications as a freedesktop notification server reads
+// them. Plain C++, so that the unit tests check it without a display.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace quillora {
+namespace quillora::gtk {
 
 // `text` for a server that reads the body as markup: "&", "<" and ">" as
 // entities, so that it shows exactly `text` and never a link, an image or a
@@ -12,4 +13,4 @@ namespace quillora {
 // filters it out.
 std::string escape_body_markup(std::string_view text);
 
-}  // namespace quillora
+}  // namespace quillora::gtk

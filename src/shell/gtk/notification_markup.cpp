@@ -1,6 +1,6 @@
-#include "app/notification_text.h"
+#include "shell/gtk/notification_markup.h"
 
-namespace quillora {
+namespace quillora::gtk {
 
 std::string escape_body_markup(std::string_view text) {
   std::string out;
@@ -16,4 +16,4 @@ std::string escape_body_markup(std::string_view text) {
   return out;
 }
 
-}  // namespace quillora
+}  // namespace quillora::gtk

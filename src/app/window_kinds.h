@@ -39,7 +39,11 @@ struct WindowContext {
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 
-// "main" for the label main, "conversation" for every other label.
+// What the page script is told it runs in (the window global set before it).
+inline constexpr std::string_view kMainKind = "main";
+inline constexpr std::string_view kConversationKind = "conversation";
+
+// kMainKind for the main window's label, kConversationKind for every other.
 std::string_view window_kind(std::string_view label);
 
 // The one initialization script of a window: the kind line, then the page script.
@@ -47,6 +51,9 @@ std::string window_bootstrap(std::string_view label, std::string_view page_scrip
 
 // "conv-" and the id in decimal.
 std::string conversation_label(std::uint64_t id);
+
+// The main window on the start page, which waits for the service.
+shell::Expected<std::shared_ptr<shell::Window>> build_main_window(const WindowContextPtr& context);
 
 // Creates a window with every setting of its kind; the window shell's error
 // unchanged when it cannot.
