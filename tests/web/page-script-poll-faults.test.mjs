@@ -4,7 +4,7 @@
 // lists (a 304 without a body, whether or not the browser keeps a cache).
 import assert from 'node:assert/strict';
 import { after, beforeEach, describe, test } from 'node:test';
-import { eventually, launchBrowser, openBrowserAndService } from './helpers.mjs';
+import { eventually, launchBrowser, openBrowserAndService, settle } from './helpers.mjs';
 import { SEEN_KEY, inboxState, notify, poll, seenMap, unread, pollPage as openPollPage } from './poll-helpers.mjs';
 const POLL_LIMIT_MS = 10000;
 

@@ -2,7 +2,7 @@
 // and the map kept in local storage.
 import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, openBrowserAndService } from './helpers.mjs';
+import { eventually, openBrowserAndService, scriptedPage, settle } from './helpers.mjs';
 import { notify, poll, seenMap, setSeen, unread, pollPage as openPollPage } from './poll-helpers.mjs';
 
 const { browser, service } = await openBrowserAndService();
