@@ -9,7 +9,7 @@
 namespace quillora {
 
 // Writes `contents` to a temporary file beside `file`, flushes it to disk and
-// moves it over `file`; creates the folder when needed. false when any step
+// moves it over `file`, in a folder that exists. false when any step
 // fails, in which case `file` is left as it was and no temporary file stays.
 bool replace_file_atomically(const std::filesystem::path& file, std::string_view contents);
 

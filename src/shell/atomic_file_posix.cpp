@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "shell/atomic_file.h"
 
@@ -31,11 +30,6 @@ void sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool replace_file_atomically(const std::filesystem::path& file, std::string_view contents) {
-  std::error_code ec;
-  const auto folder = file.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
-
   std::string temp = file.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
@@ -47,7 +41,7 @@ bool replace_file_atomically(const std::filesystem::path& file, std::string_view
     ::unlink(temp.c_str());
     return false;
   }
-  sync_folder(folder);
+  sync_folder(file.parent_path());
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 #include "shell/atomic_file.h"
 
@@ -25,11 +24,6 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 bool replace_file_atomically(const std::filesystem::path& file, std::string_view contents) {
-  std::error_code ec;
-  const auto folder = file.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
-
   std::string temp = file.string() + ".XXXXXX";
   if (::_mktemp_s(temp.data(), temp.size() + 1) != 0) return false;
   const int fd =

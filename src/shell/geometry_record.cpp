@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "shell/atomic_file.h"
 
@@ -66,7 +67,11 @@ std::optional<GeometryRecord> load_geometry(const std::filesystem::path& file) {
 }
 
 bool save_geometry(const std::filesystem::path& file, const GeometryRecord& record) {
-  return replace_file_atomically(file, serialize_geometry(record));
+  std::error_code ec;
+  if (const auto folder = file.parent_path(); !folder.empty()) {
+    std::filesystem::create_directories(folder, ec);
+  }
+  return !ec && replace_file_atomically(file, serialize_geometry(record));
 }
 
 }  // namespace quillora

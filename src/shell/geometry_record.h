@@ -28,7 +28,8 @@ std::optional<GeometryRecord> parse_geometry(std::string_view text);
 // nullopt when the file is missing, unreadable or corrupt.
 std::optional<GeometryRecord> load_geometry(const std::filesystem::path& file);
 
-// Replaces `file` atomically (see atomic_file.h); false when that fails, in
+// Replaces `file` atomically (see atomic_file.h), creating its folder when
+// needed; false when that fails, in
 // which case the previous record is left as it was.
 bool save_geometry(const std::filesystem::path& file, const GeometryRecord& record);
 
