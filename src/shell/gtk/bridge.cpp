@@ -9,7 +9,7 @@
 #include "shell/bridge_page.h"
 #include "shell/gtk/bridge_relay.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -93,24 +93,21 @@ Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManag
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandler,
                                                                          kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
-  message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
+  signals_.connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
   add_script(content_, kRelayScript, kBridgeWorld);
   add_script(content_, shell::only_in_own_windows(shell::kPageBridgeScript).c_str(), nullptr);
 }
 
 Bridge::~Bridge() {
-  if (view_) {
-    g_signal_handler_disconnect(view_, load_handler_);
-    g_object_unref(view_);
-  }
-  g_signal_handler_disconnect(content_, message_handler_);
+  signals_.disconnect_all();
+  if (view_) g_object_unref(view_);
   g_object_unref(content_);
   trace_teardown("bridge");
 }
 
 void Bridge::arm(WebKitWebView* view) {
   view_ = WEBKIT_WEB_VIEW(g_object_ref(view));
-  load_handler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 bool Bridge::document_settled() const {

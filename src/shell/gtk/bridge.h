@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
@@ -63,8 +64,7 @@ class Bridge {
   std::string window_label_;
   WebKitUserContentManager* content_;
   WebKitWebView* view_ = nullptr;
-  gulong message_handler_ = 0;
-  gulong load_handler_ = 0;
+  SignalConnections signals_;
   // The secret written into the document committed last, and the address it
   // committed with.
   std::string secret_;

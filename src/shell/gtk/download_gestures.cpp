@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -18,6 +20,7 @@ struct Note {
 struct Notes {
   std::vector<Note> notes;
   GWeakRef opener;
+  SignalConnections signals;
   Notes() { g_weak_ref_init(&opener, nullptr); }
   ~Notes() { g_weak_ref_clear(&opener); }
 
@@ -41,11 +44,10 @@ Notes* notes_of(WebKitWebView* view) {
   return view ? static_cast<Notes*>(g_object_get_data(G_OBJECT(view), kNotesKey)) : nullptr;
 }
 
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  Notes* notes = notes_of(view);
-  if (!notes) return FALSE;
+  auto* notes = static_cast<Notes*>(data);
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -65,8 +67,8 @@ void note_navigation_gestures(WebKitWebView* view, WebKitWebView* opener) {
   if (opener) g_weak_ref_set(&notes->opener, opener);
   g_object_set_data_full(G_OBJECT(view), kNotesKey, notes,
                          [](gpointer p) { delete static_cast<Notes*>(p); });
-  // Tied to the view alone: it goes with the view and its notes.
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // The notes drop their handler when they go, with the view or replaced.
+  notes->signals.connect(view, "decide-policy", G_CALLBACK(on_decide_policy), notes);
 }
 
 void note_gesture(WebKitWebView* view, const std::string& uri, bool user_gesture) {

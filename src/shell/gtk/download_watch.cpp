@@ -1,6 +1,5 @@
 #include "shell/gtk/download_watch.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,7 +9,7 @@
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -62,13 +61,11 @@ shell::DownloadHook hook_for(GtkShell& shell, WebKitWebView* view) {
 }  // namespace
 
 DownloadWatch::DownloadWatch(GtkShell& shell) : shell_(shell) {
-  started_handler_ =
-      g_signal_connect(shell_.context(), "download-started", G_CALLBACK(on_started), this);
+  signals_.connect(shell_.context(), "download-started", G_CALLBACK(on_started), this);
 }
 
 DownloadWatch::~DownloadWatch() {
-  g_signal_handler_disconnect(shell_.context(), started_handler_);
-  while (!running_.empty()) stop_following(running_.back());
+  signals_.disconnect_all();
   trace_teardown("downloads");
 }
 
@@ -80,11 +77,9 @@ void DownloadWatch::on_started(WebKitWebContext*, WebKitDownload* download, gpoi
                          new Tracked{hook_for(self->shell_, view), uri ? uri : "",
                                      take_download_gesture(view, uri), false},
                          [](gpointer p) { delete static_cast<Tracked*>(p); });
-  self->running_.push_back(download);
-  g_object_weak_ref(G_OBJECT(download), on_download_gone, self);
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), self);
+  self->signals_.connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
+  self->signals_.connect(download, "failed", G_CALLBACK(on_failed), self);
+  self->signals_.connect(download, "finished", G_CALLBACK(on_finished), self);
   // A pop-up opened only for this download goes away.
   if (view && !self->shell_.window_by_view(view)) close_blank_popup(view);
 }
@@ -112,7 +107,7 @@ void DownloadWatch::on_failed(WebKitDownload* download, GError*, gpointer) {
 void DownloadWatch::on_finished(WebKitDownload* download, gpointer data) {
   auto* self = static_cast<DownloadWatch*>(data);
   // The last signal of a download: this one needs nothing more.
-  self->stop_following(download);
+  self->signals_.disconnect(download);
   Tracked& t = *tracked(download);
   if (!t.hook.finished) return;
   std::optional<fs::path> saved;
@@ -125,17 +120,6 @@ void DownloadWatch::on_finished(WebKitDownload* download, gpointer data) {
     }
   }
   t.hook.finished(t.url, saved, !t.failed);
-}
-
-void DownloadWatch::on_download_gone(gpointer data, GObject* download) {
-  std::erase(static_cast<DownloadWatch*>(data)->running_,
-             reinterpret_cast<WebKitDownload*>(download));
-}
-
-void DownloadWatch::stop_following(WebKitDownload* download) {
-  if (std::erase(running_, download) == 0) return;
-  g_object_weak_unref(G_OBJECT(download), on_download_gone, this);
-  g_signal_handlers_disconnect_by_data(download, this);
 }
 
 }  // namespace quillora::gtk

@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <vector>
+#include "shell/gtk/signal_connections.h"
 
 namespace quillora::gtk {
 
@@ -25,14 +25,10 @@ class DownloadWatch {
                                         gpointer self);
   static void on_failed(WebKitDownload* download, GError*, gpointer self);
   static void on_finished(WebKitDownload* download, gpointer self);
-  static void on_download_gone(gpointer self, GObject* download);
-  void stop_following(WebKitDownload* download);
 
   GtkShell& shell_;
-  gulong started_handler_ = 0;
-  // Downloads whose signals this object follows, until they finish (or go);
-  // weakly referenced.
-  std::vector<WebKitDownload*> running_;
+  // The context's, and each download's until it finishes (or goes).
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

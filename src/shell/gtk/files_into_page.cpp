@@ -1,7 +1,7 @@
 #include "shell/gtk/files_into_page.h"
 
 #include "shell/js_quote.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -70,13 +70,13 @@ std::string drop_files_script(const std::vector<std::string>& files_js, double x
 
 FilesIntoPage::FilesIntoPage(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
   // Before the view's own handlers, which would take the key and the drop.
-  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key), this);
-  g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this);
-  g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+  signals_.connect(view_, "key-press-event", G_CALLBACK(on_key), this);
+  signals_.connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this);
+  signals_.connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
 }
 
 FilesIntoPage::~FilesIntoPage() {
-  g_signal_handlers_disconnect_by_data(view_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   trace_teardown("files into page");
 }

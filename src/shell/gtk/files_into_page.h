@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
 
 class FilesIntoPage {
@@ -32,6 +34,7 @@ class FilesIntoPage {
                                guint time, gpointer self);
 
   WebKitWebView* view_;
+  SignalConnections signals_;
   // The local files of the drag in progress, as its data arrived for WebKit.
   const GdkDragContext* drag_ = nullptr;
   std::vector<std::string> dragged_files_;

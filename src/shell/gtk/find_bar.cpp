@@ -50,11 +50,11 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_box_pack_start(GTK_BOX(box_), bar_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
 
-  g_signal_connect_swapped(entry_, "search-changed", G_CALLBACK(+[](FindBar* self) {
-                             self->search();
-                           }),
-                           this);
-  g_signal_connect(entry_, "key-press-event",
+  signals_.connect(entry_, "search-changed", G_CALLBACK(+[](FindBar* self) {
+                     self->search();
+                   }),
+                   this, G_CONNECT_SWAPPED);
+  signals_.connect(entry_, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, FindBar* self) -> gboolean {
                      const guint key = event->keyval;
                      if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter &&
@@ -65,54 +65,51 @@ FindBar::FindBar(WebKitWebView* view)
                      return TRUE;
                    }),
                    this);
-  g_signal_connect_swapped(entry_, "next-match", G_CALLBACK(+[](FindBar* self) {
-                             self->step(Step::kNext);
-                           }),
-                           this);
-  g_signal_connect_swapped(entry_, "previous-match", G_CALLBACK(+[](FindBar* self) {
-                             self->step(Step::kPrevious);
-                           }),
-                           this);
-  g_signal_connect_swapped(next_, "clicked", G_CALLBACK(+[](FindBar* self) {
-                             self->step(Step::kNext);
-                           }),
-                           this);
-  g_signal_connect_swapped(previous_, "clicked", G_CALLBACK(+[](FindBar* self) {
-                             self->step(Step::kPrevious);
-                           }),
-                           this);
+  signals_.connect(entry_, "next-match", G_CALLBACK(+[](FindBar* self) {
+                     self->step(Step::kNext);
+                   }),
+                   this, G_CONNECT_SWAPPED);
+  signals_.connect(entry_, "previous-match", G_CALLBACK(+[](FindBar* self) {
+                     self->step(Step::kPrevious);
+                   }),
+                   this, G_CONNECT_SWAPPED);
+  signals_.connect(next_, "clicked", G_CALLBACK(+[](FindBar* self) {
+                     self->step(Step::kNext);
+                   }),
+                   this, G_CONNECT_SWAPPED);
+  signals_.connect(previous_, "clicked", G_CALLBACK(+[](FindBar* self) {
+                     self->step(Step::kPrevious);
+                   }),
+                   this, G_CONNECT_SWAPPED);
   // Every way of closing (Escape, the close button, close()) ends here.
-  g_signal_connect_swapped(bar_, "notify::search-mode-enabled", G_CALLBACK(+[](FindBar* self) {
-                             if (self->is_open()) return;
-                             ++self->searches_;  // a search about to start is dropped
-                             webkit_find_controller_search_finish(self->finder_);
-                             self->index_ = 0;
-                             self->show_status("", false);
-                             gtk_widget_grab_focus(GTK_WIDGET(self->view_));
-                           }),
-                           this);
-  g_signal_connect(finder_, "found-text", G_CALLBACK(+[](WebKitFindController*, guint count,
-                                                         FindBar* self) { self->found(count); }),
+  signals_.connect(bar_, "notify::search-mode-enabled", G_CALLBACK(+[](FindBar* self) {
+                     if (self->is_open()) return;
+                     ++self->searches_;  // a search about to start is dropped
+                     webkit_find_controller_search_finish(self->finder_);
+                     self->index_ = 0;
+                     self->show_status("", false);
+                     gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+                   }),
+                   this, G_CONNECT_SWAPPED);
+  signals_.connect(finder_, "found-text", G_CALLBACK(+[](WebKitFindController*, guint count,
+                                                          FindBar* self) { self->found(count); }),
                    this);
-  g_signal_connect(finder_, "counted-matches",
+  signals_.connect(finder_, "counted-matches",
                    G_CALLBACK(+[](WebKitFindController*, guint count, FindBar* self) {
                      self->counted(count);
                    }),
                    this);
-  g_signal_connect_swapped(finder_, "failed-to-find-text", G_CALLBACK(+[](FindBar* self) {
-                             self->not_found();
-                           }),
-                           this);
+  signals_.connect(finder_, "failed-to-find-text", G_CALLBACK(+[](FindBar* self) {
+                     self->not_found();
+                   }),
+                   this, G_CONNECT_SWAPPED);
   gtk_widget_show_all(box_);
 }
 
 FindBar::~FindBar() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  for (gpointer object : {gpointer(finder_), gpointer(entry_), gpointer(previous_),
-                          gpointer(next_), gpointer(bar_)}) {
-    g_signal_handlers_disconnect_by_data(object, this);
-  }
+  signals_.disconnect_all();
   for (gpointer object : {gpointer(finder_), gpointer(entry_), gpointer(status_),
                           gpointer(previous_), gpointer(next_), gpointer(bar_), gpointer(box_),
                           gpointer(view_)}) {
@@ -136,8 +133,6 @@ bool FindBar::is_open() const {
 }
 
 std::string FindBar::text() const { return gtk_entry_get_text(GTK_ENTRY(entry_)); }
-
-std::string FindBar::status() const { return gtk_label_get_text(GTK_LABEL(status_)); }
 
 void FindBar::search() {
   const std::string wanted = text();

@@ -9,7 +9,13 @@
 
 #include <string>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
 
 class FindBar {
  public:
@@ -28,12 +34,15 @@ class FindBar {
   // back to the page; false when the bar was not open.
   bool close();
 
-  bool is_open() const;
-  std::string text() const;
-  std::string status() const;  // "1 de 2", "Sin resultados" or empty
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
 
  private:
   enum class Step { kNew, kNext, kPrevious };
+
+  bool is_open() const;
+  std::string text() const;
 
   void search();
   void search_from_top(const std::string& wanted);
@@ -57,6 +66,7 @@ class FindBar {
   guint total_ = 0;  // matches in the page, 0 until counted
   guint searches_ = 0;  // new searches started: only the latest goes on
   GCancellable* cancellable_;  // cancelled when the bar goes
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

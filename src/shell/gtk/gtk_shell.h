@@ -55,7 +55,6 @@ class GtkShell final : public shell::Shell {
 
   std::shared_ptr<WebWindow> window_by_label(std::string_view label) const;
   std::shared_ptr<WebWindow> window_by_view(WebKitWebView* view) const;
-  const std::vector<std::shared_ptr<WebWindow>>& open_windows() const { return windows_; }
   // The view whose web process a new window that shares one runs in: that of
   // the oldest open window that shares (the first window opened while it
   // lives); null when there is none.

@@ -1,6 +1,6 @@
 #include "shell/gtk/load_reports.h"
 
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 
@@ -35,12 +35,12 @@ shell::LoadFailure classify_load_failure(const GError* error) {
 
 LoadReports::LoadReports(WebKitWebView* view, const shell::WindowSpec& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
-  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
-  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
+  signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  signals_.connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
 }
 
 LoadReports::~LoadReports() {
-  g_signal_handlers_disconnect_by_data(view_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   trace_teardown("load reports");
 }

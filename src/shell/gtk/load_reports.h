@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
@@ -30,6 +31,7 @@ class LoadReports {
   bool report(const char* uri, shell::LoadFailure why) const;
 
   WebKitWebView* view_;
+  SignalConnections signals_;
   const shell::WindowSpec& spec_;
 };
 

@@ -6,7 +6,7 @@
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -39,14 +39,14 @@ bool is_web_address(const std::string& uri) {
 NavigationPolicy::NavigationPolicy(GtkShell& shell, WebKitWebView* view,
                                    const shell::WindowSpec& spec)
     : shell_(shell), view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
-  handlers_[0] = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  handlers_[1] = g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-  handlers_[2] = g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
-  handlers_[3] = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  signals_.connect(view_, "create", G_CALLBACK(on_create), this);
+  signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 NavigationPolicy::~NavigationPolicy() {
-  for (const gulong handler : handlers_) g_signal_handler_disconnect(view_, handler);
+  signals_.disconnect_all();
   g_object_unref(view_);
   trace_teardown("navigation policy");
 }

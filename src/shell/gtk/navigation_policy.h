@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
@@ -50,7 +51,7 @@ class NavigationPolicy {
   GtkShell& shell_;
   WebKitWebView* view_;
   const shell::WindowSpec& spec_;
-  gulong handlers_[4] = {};
+  SignalConnections signals_;
   std::vector<OutsideNavigation> outside_navigations_;
   // A new-window action that the new-window hook allowed; the "create"
   // signal that follows for the same address opens the pop-up unasked.

@@ -14,22 +14,17 @@ NoticeBar::NoticeBar(GtkBox* area)
   gtk_widget_hide(bar_);
   gtk_box_pack_start(area, bar_, FALSE, FALSE, 0);
   gtk_box_reorder_child(area, bar_, 0);
-  g_signal_connect(bar_, "response", G_CALLBACK(on_response), this);
+  signals_.connect(bar_, "response", G_CALLBACK(on_response), this);
 }
 
 NoticeBar::~NoticeBar() {
-  g_signal_handlers_disconnect_by_data(bar_, this);
+  signals_.disconnect_all();
   g_object_unref(bar_);
 }
 
 void NoticeBar::show(std::string_view text) {
   gtk_label_set_text(GTK_LABEL(label_), std::string(text).c_str());
   gtk_widget_show(bar_);
-}
-
-std::optional<std::string> NoticeBar::text() const {
-  if (!gtk_widget_get_visible(bar_)) return std::nullopt;
-  return std::string(gtk_label_get_text(GTK_LABEL(label_)));
 }
 
 void NoticeBar::on_response(GtkInfoBar* bar, gint, gpointer) { gtk_widget_hide(GTK_WIDGET(bar)); }

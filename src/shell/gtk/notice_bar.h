@@ -5,11 +5,16 @@
 
 #include <gtk/gtk.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
 
 class NoticeBar {
  public:
@@ -20,14 +25,16 @@ class NoticeBar {
   NoticeBar& operator=(const NoticeBar&) = delete;
 
   void show(std::string_view text);
-  // The text shown, while the bar is visible (for the test hooks).
-  std::optional<std::string> text() const;
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
 
  private:
   static void on_response(GtkInfoBar* bar, gint response, gpointer self);
 
   GtkWidget* bar_;
   GtkWidget* label_;
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

@@ -48,16 +48,16 @@ NotificationClick::NotificationClick(GApplication* app, Handler handler)
   for (const Action action : kActions) {
     GSimpleAction* simple = g_simple_action_new(
         action_name(action), action_takes_target(action) ? G_VARIANT_TYPE_STRING : nullptr);
-    g_signal_connect(simple, "activate", G_CALLBACK(on_action), this);
+    signals_.connect(simple, "activate", G_CALLBACK(on_action), this);
     g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(simple));
     actions_.push_back(simple);
   }
 }
 
 NotificationClick::~NotificationClick() {
+  signals_.disconnect_all();
   for (GSimpleAction* simple : actions_) {
     g_action_map_remove_action(G_ACTION_MAP(app_), g_action_get_name(G_ACTION(simple)));
-    g_signal_handlers_disconnect_by_data(simple, this);
     g_object_unref(simple);
   }
   g_object_unref(app_);

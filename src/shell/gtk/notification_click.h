@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
@@ -40,6 +41,7 @@ class NotificationClick {
   GApplication* app_;
   Handler handler_;
   std::vector<GSimpleAction*> actions_;
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

@@ -1,6 +1,6 @@
 #include "shell/gtk/page_permissions.h"
 
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -27,12 +27,12 @@ shell::PagePermission kind_of(WebKitPermissionRequest* request) {
 
 PagePermissions::PagePermissions(WebKitWebView* view, const shell::WindowSpec& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
-  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
-  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);
+  signals_.connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+  signals_.connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);
 }
 
 PagePermissions::~PagePermissions() {
-  g_signal_handlers_disconnect_by_data(view_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   trace_teardown("page permissions");
 }

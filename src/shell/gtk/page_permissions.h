@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
@@ -25,6 +26,7 @@ class PagePermissions {
   bool grants(shell::PagePermission asked) const;
 
   WebKitWebView* view_;
+  SignalConnections signals_;
   const shell::WindowSpec& spec_;
 };
 

@@ -4,7 +4,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_permissions.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
 
@@ -45,11 +45,11 @@ Popup::Popup(GtkShell& shell, WebKitWebView* view, const std::string& first_addr
   permissions_ = std::make_unique<PagePermissions>(view_, hooks_);
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), first_address, hooks_);
 
-  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
-  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  signals_.connect(view_, "notify::title", G_CALLBACK(on_title), this);
+  signals_.connect(view_, "close", G_CALLBACK(on_close), this);
+  signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
+  signals_.connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   gtk_application_add_window(shell_.application(), window_);
 }
 
@@ -57,8 +57,7 @@ Popup::~Popup() {
   recovery_.reset();
   permissions_.reset();
   navigation_.reset();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(window_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   g_object_unref(window_);
   trace_teardown("pop-up");

@@ -12,9 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
 
 class GtkShell;
 class NavigationPolicy;
@@ -33,7 +38,9 @@ class Popup {
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
-  const WebProcessRecovery& recovery() const { return *recovery_; }
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
 
  private:
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -49,6 +56,7 @@ class Popup {
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<WebProcessRecovery> recovery_;
+  SignalConnections signals_;
 };
 
 // The web view that WebKit asked for in "create" for `address`, linked to its

@@ -11,11 +11,12 @@
 #include "shell/gtk/notification_click.h"
 #include "shell/gtk/private_folders.h"
 #include "shell/gtk/profile_lock.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/signal_connections.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_context.h"
 #ifdef QUILLORA_TEST_HOOKS
-#include "shell/gtk/test_control.h"
+#include "shell/gtk/test_hooks/test_control.h"
 #endif
 
 namespace quillora::gtk {
@@ -117,15 +118,16 @@ shell::Expected<int> run(const shell::RunOptions& options) {
       gtk_application_new(options.app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   Running r;
   r.options = &options;
-  g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &r);
+  SignalConnections app_signals;  // dropped before `r`, which they point at
+  app_signals.connect(app, "command-line", G_CALLBACK(on_command_line), &r);
   // The application is activated by a click on one of its notifications (or
   // by a desktop launcher while it runs): as for a later start, the running
   // instance comes to the front.
-  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
-                     auto& running = *static_cast<Running*>(data);
-                     if (running.delegate) running.delegate->second_instance();
-                   }),
-                   &r);
+  app_signals.connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                        auto& running = *static_cast<Running*>(data);
+                        if (running.delegate) running.delegate->second_instance();
+                      }),
+                      &r);
   // A click on a notification or one of its buttons goes to the rules.
   NotificationClick notification_click(
       G_APPLICATION(app), [&r](shell::NotificationAction action, std::string_view target) {

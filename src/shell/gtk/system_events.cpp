@@ -8,7 +8,7 @@ SystemEvents::SystemEvents(GtkShell& shell)
     : shell_(shell),
       monitor_(G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()))),
       cancellable_(g_cancellable_new()) {
-  g_signal_connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
+  signals_.connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_, on_system_bus, this);
 }
 
@@ -20,7 +20,7 @@ SystemEvents::~SystemEvents() {
     g_dbus_connection_signal_unsubscribe(system_bus_, sleep_subscription_);
     g_object_unref(system_bus_);
   }
-  g_signal_handlers_disconnect_by_data(monitor_, this);
+  signals_.disconnect_all();
   g_object_unref(monitor_);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gio/gio.h>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
 
 class GtkShell;
@@ -28,6 +30,7 @@ class SystemEvents {
   GCancellable* cancellable_ = nullptr;
   GDBusConnection* system_bus_ = nullptr;
   guint sleep_subscription_ = 0;
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

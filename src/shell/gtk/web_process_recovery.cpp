@@ -50,25 +50,19 @@ WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
   gtk_box_pack_start(notice_area, notice_, FALSE, FALSE, 0);
   gtk_box_reorder_child(notice_area, notice_, 0);
 
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
-  g_signal_connect(reload_button_, "clicked", G_CALLBACK(on_reload_clicked), this);
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
+  signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
+  signals_.connect(reload_button_, "clicked", G_CALLBACK(on_reload_clicked), this);
+  signals_.connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
                    this);
 }
 
 WebProcessRecovery::~WebProcessRecovery() {
   stop_hang_timer();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(reload_button_, this);
+  signals_.disconnect_all();
   g_object_unref(reload_button_);
   g_object_unref(notice_);
   g_object_unref(view_);
-}
-
-std::optional<std::string> WebProcessRecovery::notice() const {
-  if (!gtk_widget_get_visible(notice_)) return std::nullopt;
-  return std::string(gtk_label_get_text(GTK_LABEL(notice_label_)));
 }
 
 void WebProcessRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,

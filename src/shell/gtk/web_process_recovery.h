@@ -10,12 +10,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
 
 class WebProcessRecovery {
  public:
@@ -28,9 +32,9 @@ class WebProcessRecovery {
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
 
-  // The notice's text while it is shown (for the test hooks).
-  std::optional<std::string> notice() const;
-  GtkWidget* reload_button() const { return reload_button_; }
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
 
  private:
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -50,6 +54,7 @@ class WebProcessRecovery {
   const shell::WindowSpec& spec_;
   guint hang_timer_ = 0;  // runs while the page does not answer
   bool ended_as_hung_ = false;
+  SignalConnections signals_;
 };
 
 }  // namespace quillora::gtk

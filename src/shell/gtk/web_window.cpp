@@ -13,7 +13,7 @@
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/notice_bar.h"
 #include "shell/gtk/page_permissions.h"
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
 #include "shell/gtk/window_geometry.h"
@@ -92,7 +92,7 @@ void WebWindow::build(const std::string& content_url) {
   navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, spec_);
   load_reports_ = std::make_unique<LoadReports>(view_, spec_);
   permissions_ = std::make_unique<PagePermissions>(view_, spec_);
-  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+  signals_.connect(view_, "notify::title", G_CALLBACK(on_title), this);
 
   window_ = GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   gtk_window_set_title(window_, spec_.title.c_str());
@@ -117,9 +117,9 @@ void WebWindow::build(const std::string& content_url) {
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
   if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
 
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  signals_.connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  signals_.connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  signals_.connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   gtk_application_add_window(shell_.application(), window_);
 
   webkit_web_view_load_uri(view_, content_url.c_str());
@@ -140,8 +140,7 @@ WebWindow::~WebWindow() {
   navigation_.reset();
   zoom_.reset();
   bridge_.reset();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(window_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   g_object_unref(content_);
   g_object_unref(window_);

@@ -9,9 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
 
 class GtkShell;
 class Bridge;
@@ -65,10 +70,9 @@ class WebWindow {
   // Shows the window's own notice above the page.
   void show_notice(std::string_view text);
 
-  // For the test hooks.
-  const FindBar& find_bar() const { return *find_bar_; }
-  const NoticeBar& notice_bar() const { return *notice_bar_; }
-  const WebProcessRecovery& recovery() const { return *recovery_; }
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
 
  private:
   void build(const std::string& content_url);
@@ -95,6 +99,7 @@ class WebWindow {
   std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
+  SignalConnections signals_;  // the window's own, on its view and window
 };
 
 // The rules' view of a window: a weak reference that fails every operation

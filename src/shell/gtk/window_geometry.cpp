@@ -1,6 +1,6 @@
 #include "shell/gtk/window_geometry.h"
 
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -27,13 +27,13 @@ GeometryKeeper::GeometryKeeper(GtkWindow* window, std::filesystem::path file)
   gtk_window_get_default_size(window_, &record_.width, &record_.height);
   gtk_window_get_position(window_, &record_.x, &record_.y);
   restore();
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  signals_.connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  signals_.connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  signals_.connect(window_, "delete-event", G_CALLBACK(on_delete), this);
 }
 
 GeometryKeeper::~GeometryKeeper() {
-  g_signal_handlers_disconnect_by_data(window_, this);
+  signals_.disconnect_all();
   if (timer_) g_source_remove(timer_);
   if (dirty_) save_now();
   trace_teardown("geometry");

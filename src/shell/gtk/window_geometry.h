@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/geometry_record.h"
+#include "shell/gtk/signal_connections.h"
 
 namespace quillora::gtk {
 
@@ -31,6 +32,7 @@ class GeometryKeeper {
   void save_now();
 
   GtkWindow* window_;
+  SignalConnections signals_;
   std::filesystem::path file_;
   GeometryRecord record_;
   bool dirty_ = false;

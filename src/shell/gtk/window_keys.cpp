@@ -64,23 +64,22 @@ WindowKeys::WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find)
       find_(find) {
   // Back and forward before the page: WebKit's own keyboard scrolling takes
   // Alt with an arrow, so those would never come back unhandled.
-  g_signal_connect(window_, "key-press-event",
+  signals_.connect(window_, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
                      return static_cast<WindowKeys*>(self)->handle(*event, true) ? TRUE : FALSE;
                    }),
                    this);
   // Every other key after the window's own handler, which gives it to the
   // focused widget first: the page (through the web view) or the find bar.
-  g_signal_connect_after(window_, "key-press-event",
-                         G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
-                           return static_cast<WindowKeys*>(self)->handle(*event, false) ? TRUE
-                                                                                        : FALSE;
-                         }),
-                         this);
+  signals_.connect(window_, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                     return static_cast<WindowKeys*>(self)->handle(*event, false) ? TRUE : FALSE;
+                   }),
+                   this, G_CONNECT_AFTER);
 }
 
 WindowKeys::~WindowKeys() {
-  g_signal_handlers_disconnect_by_data(window_, this);
+  signals_.disconnect_all();
   g_object_unref(view_);
   g_object_unref(window_);
 }

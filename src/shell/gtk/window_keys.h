@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
 
 class FindBar;
@@ -29,6 +31,7 @@ class WindowKeys {
 
   GtkWindow* window_;
   WebKitWebView* view_;
+  SignalConnections signals_;
   FindBar& find_;
 };
 

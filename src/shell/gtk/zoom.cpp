@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/gtk/teardown_trace.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -19,13 +19,12 @@ void step(WebKitWebView* view, int direction) {
 
 UserZoom::UserZoom(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
   // After the view's own handler: only keys the page did not take.
-  key_handler_ = g_signal_connect_after(view_, "key-press-event", G_CALLBACK(on_key), this);
-  scroll_handler_ = g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
+  signals_.connect(view_, "key-press-event", G_CALLBACK(on_key), this, G_CONNECT_AFTER);
+  signals_.connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
 }
 
 UserZoom::~UserZoom() {
-  g_signal_handler_disconnect(view_, key_handler_);
-  g_signal_handler_disconnect(view_, scroll_handler_);
+  signals_.disconnect_all();
   g_object_unref(view_);
   trace_teardown("zoom");
 }

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/signal_connections.h"
+
 namespace quillora::gtk {
 
 class UserZoom {
@@ -19,8 +21,7 @@ class UserZoom {
   static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
 
   WebKitWebView* view_;
-  gulong key_handler_ = 0;
-  gulong scroll_handler_ = 0;
+  SignalConnections signals_;
 };
 
 // The zoom level one step in from `level` (direction +1) or out (-1).

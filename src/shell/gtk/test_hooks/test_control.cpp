@@ -1,4 +1,4 @@
-#include "shell/gtk/test_control.h"
+#include "shell/gtk/test_hooks/test_control.h"
 
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
@@ -11,12 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/gtk/find_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
-#include "shell/gtk/notice_bar.h"
-#include "shell/gtk/teardown_trace.h"
-#include "shell/gtk/web_process_recovery.h"
+#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/test_hooks/window_state.h"
 #include "shell/gtk/web_window.h"
 
 namespace quillora::gtk {
@@ -61,7 +59,8 @@ std::string view_uri(const WebWindow& w) {
 
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
-  for (const auto& w : shell.open_windows()) {
+  for (const auto& handle : shell.windows()) {
+    const auto w = shell.window_by_label(handle->label());
     GtkWindow* window = w->window();
     json entry = {{"label", w->label()},
                   {"title", gtk_window_get_title(window) ? gtk_window_get_title(window) : ""},
@@ -72,17 +71,19 @@ json describe_windows(GtkShell& shell) {
       entry["y"] = p->y;
     }
     if (auto xid = xid_of(window)) entry["xid"] = *xid;
-    if (auto text = w->notice_bar().text()) entry["notice_bar"] = *text;
-    if (auto notice = w->recovery().notice()) {
+    WindowState state;
+    w->report(state);
+    if (state.notice_bar) entry["notice_bar"] = *state.notice_bar;
+    if (state.recovery_notice) {
       // The notice's text and where its reload button is, in window pixels.
-      GtkWidget* button = w->recovery().reload_button();
+      GtkWidget* button = state.reload_button;
       GtkAllocation size;
       gtk_widget_get_allocation(button, &size);
       int x = 0, y = 0;
       gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2,
                                        size.height / 2, &x, &y);
       const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-      entry["notice"] = {{"text", *notice}, {"button", {x * scale, y * scale}}};
+      entry["notice"] = {{"text", *state.recovery_notice}, {"button", {x * scale, y * scale}}};
     }
     windows.push_back(entry);
   }
@@ -92,7 +93,9 @@ json describe_windows(GtkShell& shell) {
     const char* uri = webkit_web_view_get_uri(popup->view());
     json entry = {{"title", title ? title : ""}, {"url", uri ? uri : ""}};
     if (auto xid = xid_of(popup->window())) entry["xid"] = *xid;
-    if (auto notice = popup->recovery().notice()) entry["notice"] = {{"text", *notice}};
+    WindowState state;
+    popup->report(state);
+    if (state.recovery_notice) entry["notice"] = {{"text", *state.recovery_notice}};
     popups.push_back(entry);
   }
   return {{"ok", true}, {"windows", windows}, {"popups", popups}};
@@ -187,10 +190,12 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
     w->navigate(request.value("url", ""));
     c->respond({{"ok", true}});
   } else if (op == "find_bar") {
+    WindowState state;
+    w->report(state);
     c->respond({{"ok", true},
-                {"open", w->find_bar().is_open()},
-                {"text", w->find_bar().text()},
-                {"status", w->find_bar().status()}});
+                {"open", state.find_open},
+                {"text", state.find_text},
+                {"status", state.find_status}});
   } else if (op == "eval") {
     evaluate(c, w->view(), request.value("script", ""));
   } else if (op == "command") {
@@ -297,7 +302,13 @@ shell::Expected<GSocket*> listen_privately(const std::string& path) {
 
 }  // namespace
 
+TestControl::TestControl(GSocketService* service, GtkShell& shell) : service_(service) {
+  signals_.connect(service_, "incoming", G_CALLBACK(on_incoming), &shell);
+  g_socket_service_start(service_);
+}
+
 TestControl::~TestControl() {
+  signals_.disconnect_all();
   g_socket_service_stop(service_);
   g_socket_listener_close(G_SOCKET_LISTENER(service_));
   g_object_unref(service_);
@@ -322,9 +333,7 @@ std::unique_ptr<TestControl> start_test_control(GtkShell& shell) {
     g_object_unref(service);
     return nullptr;
   }
-  g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &shell);
-  g_socket_service_start(service);
-  return std::make_unique<TestControl>(service);
+  return std::make_unique<TestControl>(service, shell);
 }
 
 }  // namespace quillora::gtk

@@ -5,24 +5,32 @@
 // nothing. The socket has mode 0600 and serves only the user's connections.
 #pragma once
 
+#ifndef QUILLORA_TEST_HOOKS
+#error "the test hooks are compiled into test builds only"
+#endif
+
 #include <gio/gio.h>
 
 #include <memory>
+
+#include "shell/gtk/signal_connections.h"
 
 namespace quillora::gtk {
 
 class GtkShell;
 
-// The listening socket; stops listening when destroyed.
+// The listening socket: `service` (taken over) serves `shell` from now on and
+// stops listening when this is destroyed.
 class TestControl {
  public:
-  explicit TestControl(GSocketService* service) : service_(service) {}
+  TestControl(GSocketService* service, GtkShell& shell);
   ~TestControl();
   TestControl(const TestControl&) = delete;
   TestControl& operator=(const TestControl&) = delete;
 
  private:
   GSocketService* service_;
+  SignalConnections signals_;
 };
 
 // nullptr when QUILLORA_TEST_CONTROL is unset or the socket cannot be made
