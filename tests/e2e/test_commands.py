@@ -6,6 +6,7 @@ import time
 from harness import x11
 from harness.base import MAIN_TITLE, START_PAGE, E2ETest
 from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN
+from harness.layers import asan
 from harness.notifications import Notification
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
@@ -49,6 +50,7 @@ class CommandTest(E2ETest):
         return app.invoke_from_page(label, name, args)
 
 
+@asan
 class TestUnreadTitle(CommandTest):
     def test_set_unread_sets_the_main_title_and_refused_counts_leave_it(self):
         app = self.start_on_links()
@@ -80,6 +82,7 @@ class TestUnreadTitle(CommandTest):
         self.assertEqual(app.labels(), ["conv-12", "conv-7", "main"])
 
 
+@asan
 class TestPermissions(CommandTest):
     def test_pages_outside_the_service_origin_and_unknown_names_are_refused(self):
         app = self.start_on_links()
@@ -131,6 +134,7 @@ class TestPermissions(CommandTest):
 
 
 class TestAnnouncements(CommandTest):
+    @asan
     def test_in_background_the_daemon_shows_it_and_main_shows_the_last_one_on_focus(self):
         app = self.start_on_links()
         other = self.focus_other_application(app)

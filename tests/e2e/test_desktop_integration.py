@@ -16,6 +16,8 @@ from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 from test_commands import BANNER, CommandTest
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 BUILD = REPO / "build" / "dev"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 ANNOUNCEMENT = {"id": 12, "name": "María López", "text": "¿Sigue abierta?"}

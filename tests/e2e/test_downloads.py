@@ -11,6 +11,8 @@ from harness.fixtures import OTHER_HOST_ORIGIN
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 LINKS = ORIGIN + "/admin/test-links"
 # Records the notices the shell asks the page to show, then shows them.
 RECORD_TOASTS = """(() => {

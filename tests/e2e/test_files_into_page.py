@@ -12,6 +12,8 @@ from harness.service import ORIGIN
 from harness.wait import stays
 from test_commands import LINKS, CommandTest
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 # A reply box over the whole page that takes pasted and dropped files, as
 # the service's own does, and records what it received.
 REPLY_BOX = """(() => {

@@ -6,6 +6,8 @@ from harness.launcher import LauncherLog
 from harness.wait import wait_until
 from test_commands import SILENCE_POLL, unread_title
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 APP_URI = "application://localhost.quillora.desktop.desktop"  # the dev build's app id (scripts/build)
 PATH_PREFIX = "/com/canonical/unity/launcherentry/"
 SERVICE_UNREAD = 3  # conversations awaiting attention in the test service's inbox

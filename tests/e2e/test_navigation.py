@@ -5,6 +5,7 @@ import time
 
 from harness import x11
 from harness.base import E2ETest
+from harness.layers import asan
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -31,6 +32,7 @@ class NavigationTest(E2ETest):
               "no window to open")
 
 
+@asan
 class TestLinksInTheMainWindow(NavigationTest):
     def test_messaging_and_non_web_links_go_to_the_system_and_the_page_stays(self):
         cases = [
@@ -57,6 +59,7 @@ class TestLinksInTheMainWindow(NavigationTest):
         self.assertEqual(self.desktop.handed_urls(), [])
 
 
+@asan
 class TestNewWindowRequests(NavigationTest):
     def test_blank_target_and_script_requests_for_a_conversation_open_only_its_window(self):
         for selector in ("#blank-conv", "#open-conv", "#blank-conv"):
@@ -162,6 +165,7 @@ POPUP = ORIGIN + "/admin/popup"
 POPUP_READY = "document.readyState === 'complete' && location.href === %r" % POPUP
 
 
+@asan
 class TestPopups(NavigationTest):
     """A pop-up the service opens follows the same navigation policy as
     every window."""

@@ -9,6 +9,8 @@ from harness.base import E2ETest
 from harness.paths import program
 from harness.wait import stays, wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 MESSAGE = ("no se pudo abrir Quillora: Quillora ya está abierto con este perfil. Usa la ventana que "
            "ya está abierta o ciérrala antes de volver a abrir Quillora.")
 

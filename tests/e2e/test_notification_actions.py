@@ -16,6 +16,8 @@ from harness.wait import stays, wait_until
 from test_commands import BANNER
 from test_desktop_integration import DesktopTest
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 FIRST = {"id": 12, "name": "María López", "text": "¿Sigue abierta?"}
 SECOND = {"id": 12, "name": "María López", "text": "Le envío mi CV"}
 OTHER = {"id": 7, "name": "Jorge Pérez", "text": "Gracias"}

@@ -6,6 +6,8 @@ from harness.base import START_PAGE, E2ETest
 from harness.service import ORIGIN
 from harness.wait import wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 TOAST = """(() => {
     const shown = window.__quilloraToast(%s, 0);
     const found = [...document.querySelectorAll('div')].filter(d => d.textContent === %s);

@@ -14,6 +14,8 @@ from harness.service import ORIGIN
 from harness.wait import Timeout, wait_until
 from test_commands import SILENCE_POLL
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 CONVERSATION = ORIGIN + "/admin/conversations/12"
 LABELS = ("main", "conv-12")
 MARK = "window.__e2eMark === 42"

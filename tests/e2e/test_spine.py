@@ -6,6 +6,7 @@ import time
 
 from harness import x11
 from harness.base import MAIN_SIZE, MAIN_TITLE, SCREEN, START_PAGE, E2ETest
+from harness.layers import asan
 from harness.paths import SLOWDOWN, program
 from harness.service import ORIGIN
 from harness.wait import stays, unchanged, wait_until
@@ -106,6 +107,7 @@ class TestFirstRun(E2ETest):
         self.assertNotEqual(nonces[0], nonces[1])
 
 
+@asan
 class TestSingleInstance(E2ETest):
     def test_second_start_restores_and_focuses_the_minimized_main_window(self):
         self.start_service()
@@ -165,6 +167,7 @@ class TestSingleInstance(E2ETest):
         self.assertEqual(teardown[-4:], ["test control", "downloads", "shell", "complete"])
 
 
+@asan
 class TestGeometry(E2ETest):
     def test_main_geometry_and_maximized_state_are_remembered_and_conversations_cascade_without_memory(self):
         self.start_service()
@@ -214,6 +217,7 @@ class TestGeometry(E2ETest):
         wait_until(lambda: x11.is_maximized(third.xid("main")), 5, "main to open maximized")
 
 
+@asan
 class TestConversationWindows(E2ETest):
     def test_open_conversation_refocuses_without_reload_and_id_zero_shows_the_list(self):
         self.start_service()
@@ -260,6 +264,7 @@ class TestConversationWindows(E2ETest):
         self.assertRegex(app.title("main"), r"^Quillora( · \d+ por atender)?$")
 
 
+@asan
 class TestZoom(E2ETest):
     def test_ctrl_shortcuts_and_ctrl_wheel_zoom_the_page(self):
         self.start_service()

@@ -15,6 +15,8 @@ from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 LIST = ORIGIN + "/admin/conversations"
 LINKS = ORIGIN + "/admin/test-links"
 

@@ -11,6 +11,8 @@ from harness.processes import web_processes
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 POLL_PATH = "/admin/conversations?filter=todas"
 LINKS = ORIGIN + "/admin/test-links"
 POPUP_READY = "document.readyState === 'complete' && location.pathname === '/admin/popup'"

@@ -6,6 +6,8 @@ from harness.base import E2ETest
 from harness.service import ORIGIN
 from harness.wait import wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
+
 ADMIN = ORIGIN + "/admin"
 LIST = ORIGIN + "/admin/conversations"
 # Marks the document shown now: a reload replaces it by one without the mark.

@@ -27,18 +27,22 @@ SCREEN = "-screen 0 1600x1000x24"
 TEST_TIMEOUT = 300
 
 
-def test_ids():
+def tests():
     suite = unittest.defaultTestLoader.discover(str(E2E), pattern="test_*.py", top_level_dir=str(E2E))
-    ids = []
+    found = []
 
     def walk(item):
         if isinstance(item, unittest.TestSuite):
             for child in item:
                 walk(child)
         else:
-            ids.append(item.id())
+            found.append(item)
     walk(suite)
-    return ids
+    return found
+
+
+def test_ids():
+    return [test.id() for test in tests()]
 
 
 def private_network_available():
