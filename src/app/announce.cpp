@@ -1,19 +1,18 @@
 #include "app/announce.h"
 
 #include "app/conversation_notifications.h"
-#include "shell/js_quote.h"
-#include "shell/page_globals.h"
 #include "app/service_document.h"
 #include "app/unicode_text.h"
 #include "app/url_rules.h"
 #include "app/window_kinds.h"
+#include "shell/js_quote.h"
+#include "shell/page_globals.h"
 
 namespace quillora {
 
 std::string banner_script(std::uint64_t id, std::string_view name, std::string_view text) {
   return page_globals::call_if_defined(
-      page_globals::kBanner,
-      std::to_string(id) + ", " + js_quote(name) + ", " + js_quote(text));
+      page_globals::kBanner, std::to_string(id) + ", " + js_quote(name) + ", " + js_quote(text));
 }
 
 bool shows_conversation(const url::Url& address, std::string_view service_host, std::uint64_t id) {

@@ -2,8 +2,8 @@
 
 #include "app/asset_server.h"
 #include "app/asset_store.h"
-#include "shell/system_random.h"
 #include "build_config.h"
+#include "shell/system_random.h"
 
 namespace quillora {
 

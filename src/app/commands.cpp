@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 #include <limits>
-#include <type_traits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 namespace quillora {
 namespace {
@@ -63,7 +63,8 @@ class Record {
       }
     }
     std::string expected;
-    for (const auto name : names) expected += (expected.empty() ? "\"" : " or \"") + std::string(name) + "\"";
+    for (const auto name : names)
+      expected += (expected.empty() ? "\"" : " or \"") + std::string(name) + "\"";
     refuse(key, "expected " + expected);
     return std::nullopt;
   }

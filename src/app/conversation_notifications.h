@@ -22,7 +22,7 @@ std::string conversation_notification_tag(std::uint64_t id);
 // The native notification of an announcement: its tag, title, body and the
 // click that opens the conversation (the list in main for the summary).
 shell::Notification conversation_notification(std::uint64_t id, std::string title,
-                                               std::string body);
+                                              std::string body);
 
 // A click target: the decimal digits of a number above 0, as the program
 // writes them (no sign, no leading zero, no space); nullopt otherwise.

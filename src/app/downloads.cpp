@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/service_document.h"
 #include "shell/js_quote.h"
 #include "shell/page_globals.h"
-#include "app/service_document.h"
 #include "url/code_points.h"
 #include "url/percent_encoding.h"
 
@@ -210,8 +210,8 @@ std::optional<std::string> PendingDownloads::take(std::string_view url_text) {
 }
 
 void show_toast(shell::Window& window, std::string_view text, int ms) {
-  window.evaluate_script(page_globals::call_if_defined(
-      page_globals::kToast, js_quote(text) + ", " + std::to_string(ms)));
+  window.evaluate_script(page_globals::call_if_defined(page_globals::kToast,
+                                                       js_quote(text) + ", " + std::to_string(ms)));
 }
 
 namespace {

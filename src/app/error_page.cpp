@@ -48,8 +48,8 @@ bool shows_error_page(std::string_view url, shell::LoadFailure why,
 }
 
 std::string error_page_address(std::string_view asset_origin, std::string_view failed_url) {
-  return std::string(asset_origin) + std::string(kErrorPagePath) + "?u=" +
-         encode_component(failed_url);
+  return std::string(asset_origin) + std::string(kErrorPagePath) +
+         "?u=" + encode_component(failed_url);
 }
 
 bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
@@ -97,10 +97,10 @@ bool ErrorPages::load_failed(const std::string& label, std::string_view url,
   }
   start(w, std::string(url));
   // Not from within the engine's report of the failure.
-  shell_.post([this, self = shared_from_this(), label,
-               address = error_page_address(asset_origin_, url)] {
-    if (auto window = shell_.find_window(label)) window->navigate(address);
-  });
+  shell_.post(
+      [this, self = shared_from_this(), label, address = error_page_address(asset_origin_, url)] {
+        if (auto window = shell_.find_window(label)) window->navigate(address);
+      });
   schedule(label, w);
   return true;
 }

@@ -60,10 +60,10 @@ class ErrorPages : public std::enable_shared_from_this<ErrorPages> {
  private:
   struct Window {
     std::string failed_url;
-    unsigned retries = 0;         // retries made since the first failure
-    std::uint64_t generation = 0; // a scheduled retry runs only if it is still the latest
-    bool retrying = false;        // the window stands for `failed_url` until a page commits
-    bool showing = false;         // the error page is the window's committed document
+    unsigned retries = 0;          // retries made since the first failure
+    std::uint64_t generation = 0;  // a scheduled retry runs only if it is still the latest
+    bool retrying = false;         // the window stands for `failed_url` until a page commits
+    bool showing = false;          // the error page is the window's committed document
   };
 
   bool load_failed(const std::string& label, std::string_view url, shell::LoadFailure why);

@@ -23,7 +23,8 @@ enum class InboxState {
 
 // The tag of the one notification about the session: a later one replaces it.
 inline constexpr std::string_view kSessionNotificationTag = "session";
-inline constexpr std::string_view kSessionEndedNotificationTitle = "Tu sesión en el servicio se cerró";
+inline constexpr std::string_view kSessionEndedNotificationTitle =
+    "Tu sesión en el servicio se cerró";
 inline constexpr std::string_view kSessionEndedNotificationBody =
     "Vuelve a entrar para seguir recibiendo avisos.";
 
@@ -49,7 +50,7 @@ class InboxIndicator {
  private:
   shell::Shell& shell_;
   std::string service_origin_;
-  std::optional<InboxState> state_;  // none while the inbox is counted
+  std::optional<InboxState> state_;    // none while the inbox is counted
   bool session_notice_shown_ = false;  // since the last count
 };
 

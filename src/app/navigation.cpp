@@ -24,8 +24,7 @@ std::function<shell::NavigationAnswer(std::string_view)> make_navigation_hook(Ur
     const auto u = url::parse(address);
     if (!u) return shell::NavigationAnswer::kCancel;
     if (!opens_outside(*shared, *u)) return shell::NavigationAnswer::kProceed;
-    return may_hand_over(*u) ? shell::NavigationAnswer::kOutside
-                             : shell::NavigationAnswer::kCancel;
+    return may_hand_over(*u) ? shell::NavigationAnswer::kOutside : shell::NavigationAnswer::kCancel;
   };
 }
 
@@ -45,7 +44,7 @@ std::function<bool(std::string_view, bool)> make_new_window_hook(
     std::shared_ptr<TopDocument> document) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
   return [&shell, shared, open = std::move(open_conversation), document](std::string_view address,
-                                                                          bool user_gesture) {
+                                                                         bool user_gesture) {
     const auto u = url::parse(address);
     if (!u) return false;
     if (const auto id = conversation_id_from_url(*u, shared->service_host)) {

@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "app/downloads.h"
-#include "shell/js_quote.h"
-#include "shell/page_globals.h"
 #include "app/navigation.h"
 #include "app/page_permissions.h"
 #include "app/restart_guard.h"
 #include "app/top_document.h"
 #include "app/unicode_text.h"
+#include "shell/js_quote.h"
+#include "shell/page_globals.h"
 
 namespace quillora {
 namespace {
@@ -124,7 +124,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_main_window(const WindowCo
 }
 
 shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
-                                              std::optional<std::string> title) {
+                                        std::optional<std::string> title) {
   shell::Shell& shell = context->shell;
   if (id == 0) {
     if (auto main = shell.find_window(kMainLabel)) {

@@ -13,8 +13,8 @@
 #include "app/downloads.h"
 #include "app/error_page.h"
 #include "app/settings.h"
-#include "shell/shell.h"
 #include "app/url_rules.h"
+#include "shell/shell.h"
 
 namespace quillora {
 
@@ -71,7 +71,7 @@ shell::WindowSpec popup_hooks(const WindowContextPtr& context);
 // front; id 0 shows the conversation list in the main window. nullopt on
 // success; the window shell's error when a new window could not be created.
 shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
-                                              std::optional<std::string> title);
+                                        std::optional<std::string> title);
 
 // Unminimizes, shows and focuses `window`, in that order, whatever fails.
 void bring_to_front(shell::Window& window);

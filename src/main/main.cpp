@@ -14,7 +14,8 @@ int main() {
   quillora::Settings settings;
   settings.service_origin = quillora::build::kServiceOrigin;
   settings.service_host = quillora::build::kServiceHost;
-  settings.asset_origin = std::string(quillora::build::kAssetScheme) + "://" + quillora::build::kAssetHost;
+  settings.asset_origin =
+      std::string(quillora::build::kAssetScheme) + "://" + quillora::build::kAssetHost;
   settings.page_script = std::string(quillora::page_script());
   if constexpr (quillora::build::kBenchPollPauseMs > 0) {
     settings.poll_pause = std::chrono::milliseconds(quillora::build::kBenchPollPauseMs);

@@ -101,7 +101,7 @@ enum class NavigationAnswer {
 
 // Why the load of a window's top-level document failed, as the engine tells.
 enum class LoadFailure {
-  kNetwork,      // nothing answered: no route, refused, name unknown, handshake cut off or timed out
+  kNetwork,  // nothing answered: no route, refused, name unknown, handshake cut off or timed out
   kCertificate,  // the server's certificate was not accepted
   kOther,        // cancelled, refused by a policy, a scheme or content the engine cannot show
 };
@@ -130,9 +130,9 @@ struct WindowSpec {
   Size min_inner_size;
   Rgba background;
   bool user_zoom = true;
-  bool center = false;  // centre on the primary monitor when created
+  bool center = false;             // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
-  std::string init_script;  // run at document start of every top-frame document
+  std::string init_script;         // run at document start of every top-frame document
   // The window's pages may run in one web process with the other open windows
   // that allow it, where the platform can share one: a window costs less
   // memory. Each window still has its own scripts, bridge and command checks,
@@ -195,12 +195,12 @@ enum class WindowEvent { kFocusGained, kFocusLost };
 // the application. The back end gives it back to the delegate with the
 // target text the notification carried, which the rules decode.
 enum class NotificationAction {
-  kActivate,          // no target: the application is activated
-  kOpenConversation,  // target: a conversation id
+  kActivate,              // no target: the application is activated
+  kOpenConversation,      // target: a conversation id
   kOpenConversationList,  // no target: the list in the main window
-  kOpenFile,          // target: a finished download's number
-  kShowInFolder,      // target: a finished download's number
-  kSignIn,            // no target: the main window on the service, to sign in again
+  kOpenFile,              // target: a finished download's number
+  kShowInFolder,          // target: a finished download's number
+  kSignIn,                // no target: the main window on the service, to sign in again
 };
 
 struct NotificationButton {
@@ -231,7 +231,7 @@ struct CommandCall {
   std::string name;
   std::string args_json;  // the argument record as JSON text
   std::string window_label;
-  std::string page_url;   // the address of the sending page
+  std::string page_url;  // the address of the sending page
 };
 
 // The platform facilities. `post` and `url_of` are the only operations that

@@ -20,9 +20,8 @@ constexpr uint32_t kOptions =
 // The errors of the checks URLs switch off: hyphen placement (CheckHyphens)
 // and label and domain lengths, empty labels included (VerifyDnsLength).
 constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                    UIDNA_ERROR_HYPHEN_3_4;
+                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                    UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // One converter for the whole program: it holds no state between calls, so
 // threads may share it.

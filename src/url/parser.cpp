@@ -17,26 +17,26 @@ constexpr char32_t kEof = 0xFFFFFFFF;  // not a code point: the end of the input
 
 // The states of the basic URL parser, each with its section of the URL Standard.
 enum class State {
-  kSchemeStart,  // https://url.spec.whatwg.org/#scheme-start-state
-  kScheme,  // https://url.spec.whatwg.org/#scheme-state
-  kNoScheme,  // https://url.spec.whatwg.org/#no-scheme-state
+  kSchemeStart,                 // https://url.spec.whatwg.org/#scheme-start-state
+  kScheme,                      // https://url.spec.whatwg.org/#scheme-state
+  kNoScheme,                    // https://url.spec.whatwg.org/#no-scheme-state
   kSpecialRelativeOrAuthority,  // https://url.spec.whatwg.org/#special-relative-or-authority-state
-  kPathOrAuthority,  // https://url.spec.whatwg.org/#path-or-authority-state
-  kRelative,  // https://url.spec.whatwg.org/#relative-state
-  kRelativeSlash,  // https://url.spec.whatwg.org/#relative-slash-state
-  kSpecialAuthoritySlashes,  // https://url.spec.whatwg.org/#special-authority-slashes-state
+  kPathOrAuthority,             // https://url.spec.whatwg.org/#path-or-authority-state
+  kRelative,                    // https://url.spec.whatwg.org/#relative-state
+  kRelativeSlash,               // https://url.spec.whatwg.org/#relative-slash-state
+  kSpecialAuthoritySlashes,     // https://url.spec.whatwg.org/#special-authority-slashes-state
   kSpecialAuthorityIgnoreSlashes,  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
-  kAuthority,  // https://url.spec.whatwg.org/#authority-state
-  kHost,  // https://url.spec.whatwg.org/#host-state
-  kPort,  // https://url.spec.whatwg.org/#port-state
-  kFile,  // https://url.spec.whatwg.org/#file-state
-  kFileSlash,  // https://url.spec.whatwg.org/#file-slash-state
-  kFileHost,  // https://url.spec.whatwg.org/#file-host-state
-  kPathStart,  // https://url.spec.whatwg.org/#path-start-state
-  kPath,  // https://url.spec.whatwg.org/#path-state
-  kOpaquePath,  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
-  kQuery,  // https://url.spec.whatwg.org/#query-state
-  kFragment,  // https://url.spec.whatwg.org/#fragment-state
+  kAuthority,                      // https://url.spec.whatwg.org/#authority-state
+  kHost,                           // https://url.spec.whatwg.org/#host-state
+  kPort,                           // https://url.spec.whatwg.org/#port-state
+  kFile,                           // https://url.spec.whatwg.org/#file-state
+  kFileSlash,                      // https://url.spec.whatwg.org/#file-slash-state
+  kFileHost,                       // https://url.spec.whatwg.org/#file-host-state
+  kPathStart,                      // https://url.spec.whatwg.org/#path-start-state
+  kPath,                           // https://url.spec.whatwg.org/#path-state
+  kOpaquePath,                     // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+  kQuery,                          // https://url.spec.whatwg.org/#query-state
+  kFragment,                       // https://url.spec.whatwg.org/#fragment-state
 };
 
 bool is_c0_control_or_space(char32_t c) { return c <= 0x20; }

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 2; i < parts.size() && i < 40; ++i) taken.insert(folder / parts[i]);
   if (parts.size() > 2) {
     const auto stem = split_file_name(parts[2]);
-    for (std::uint64_t n = 1; n < 50; ++n)
-      taken.insert(folder / numbered_file_name(stem, n));
+    for (std::uint64_t n = 1; n < 50; ++n) taken.insert(folder / numbered_file_name(stem, n));
   }
   std::size_t asked = 0;
   const auto is_taken = [&](const fs::path& p) {
@@ -66,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return taken.contains(p);
   };
 
-  const fs::path chosen = choose_download_destination(folder, folder / parts[0], parts[1], is_taken);
+  const fs::path chosen =
+      choose_download_destination(folder, folder / parts[0], parts[1], is_taken);
   const std::string name = chosen.filename().string();
   if (chosen.parent_path() != folder) fail("saved outside the folder", chosen);
   if (name.empty() || name == "." || name == "..") fail("no file name", chosen);

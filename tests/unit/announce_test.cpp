@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_shell.h"
 #include "app/unread.h"
+#include "fake_shell.h"
 
 namespace quillora {
 namespace {
@@ -68,11 +68,14 @@ TEST_F(AnnounceTest, DecisionTable) {
        12,
        kNothing},
       // The service host on another scheme or port is another origin.
-      {"main on the service host over http", {{"main", "http://svc.example/admin", true}}, 12,
+      {"main on the service host over http",
+       {{"main", "http://svc.example/admin", true}},
+       12,
        kNothing},
       {"main on another port", {{"main", "https://svc.example:8443/admin", true}}, 12, kNothing},
       {"its page on another port does not silence it",
-       {{"main", list, false}, {"conv-12", "https://svc.example:8443/admin/conversations/12", true}},
+       {{"main", list, false},
+        {"conv-12", "https://svc.example:8443/admin/conversations/12", true}},
        12,
        kBanner},
       {"main on a subdomain", {{"main", "https://x.svc.example/admin", true}}, 12, kNothing},

@@ -173,7 +173,8 @@ TEST_F(ApplicationTest, TheInboxStateReachesTheTitleAndTheSessionNotificationLea
   EXPECT_FALSE(send("set_unread", R"({"count":3})").rejected);
   // Only the main window's service page may tell it, and only in these words.
   EXPECT_TRUE(send("set_inbox_state", R"({"state":"session_ended"})", "conv-1",
-                   "https://svc.example/admin/conversations/1").rejected);
+                   "https://svc.example/admin/conversations/1")
+                  .rejected);
   EXPECT_TRUE(send("set_inbox_state", R"({"state":"closed"})").rejected);
   EXPECT_EQ(main->title, "Quillora · 3 por atender");
 
@@ -261,8 +262,7 @@ TEST_F(ApplicationTest, WakeOrNetworkBackPollsNowAndRetriesErrorPages) {
 
 TEST_F(ApplicationTest, TheErrorPageSendsNoCommands) {
   ASSERT_TRUE(app->setup().ok());
-  const std::string error_page =
-      "quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2Fadmin";
+  const std::string error_page = "quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2Fadmin";
   EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", error_page).rejected);
   EXPECT_TRUE(send("open_conversation", R"({"id":3})", "main", error_page).rejected);
   EXPECT_TRUE(send("set_unread", R"({"count":1})", "main", "quillora://app/index.html").rejected);

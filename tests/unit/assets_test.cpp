@@ -29,11 +29,14 @@ std::array<unsigned char, 32> sha256(std::string_view data) {
 #ifdef _WIN32
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
-  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)));
+  EXPECT_TRUE(
+      BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)));
   EXPECT_TRUE(BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)));
-  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
-                                            static_cast<ULONG>(data.size()), 0)));
-  EXPECT_TRUE(BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0)));
+  EXPECT_TRUE(
+      BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
+                                    static_cast<ULONG>(data.size()), 0)));
+  EXPECT_TRUE(
+      BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0)));
   BCryptDestroyHash(hash);
   BCryptCloseAlgorithmProvider(algorithm, 0);
 #else
@@ -50,7 +53,8 @@ std::string base64(const std::array<unsigned char, 32>& bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const std::size_t left = bytes.size() - i;
-    const unsigned chunk = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
+    const unsigned chunk = (unsigned{bytes[i]} << 16) |
+                           (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
                            (left > 2 ? unsigned{bytes[i + 2]} : 0);
     out += kAlphabet[(chunk >> 18) & 63];
     out += kAlphabet[(chunk >> 12) & 63];

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_shell.h"
 #include "app/window_kinds.h"
+#include "fake_shell.h"
 
 namespace quillora {
 namespace {
@@ -162,8 +162,7 @@ TEST(ChooseDownloadDestination, TheProposedNameFirstThenTheUrls) {
       {fs::path(), "data:,x", folder / "descarga"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(choose_download_destination(folder, c.proposed, c.url, free), c.chosen)
-        << c.proposed;
+    EXPECT_EQ(choose_download_destination(folder, c.proposed, c.url, free), c.chosen) << c.proposed;
 }
 
 struct DownloadsTest : ::testing::Test {

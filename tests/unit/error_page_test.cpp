@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/js_quote.h"
 #include "fake_shell.h"
+#include "shell/js_quote.h"
 
 namespace quillora {
 namespace {
@@ -20,7 +20,9 @@ constexpr const char* kService = "https://svc.example:8443";
 constexpr const char* kAssets = "quillora://app";
 constexpr const char* kFailed = "https://svc.example:8443/admin/conversations?conversation=4";
 
-std::string retry_script(const std::string& url) { return "location.replace(" + js_quote(url) + ")"; }
+std::string retry_script(const std::string& url) {
+  return "location.replace(" + js_quote(url) + ")";
+}
 
 TEST(ErrorPageRule, ShowsOnlyForPagesOfTheServiceOriginThatNothingAnswered) {
   struct Case {
@@ -97,7 +99,8 @@ struct ErrorPagesTest : ::testing::Test {
   }
 
   // The window's page fails to load `url`; the error page commits if it was asked for.
-  bool fail(testing::FakeWindow& w, const std::string& url, LoadFailure why = LoadFailure::kNetwork) {
+  bool fail(testing::FakeWindow& w, const std::string& url,
+            LoadFailure why = LoadFailure::kNetwork) {
     const auto navigations = w.navigations.size();
     const bool shown = w.spec.load_failed(url, why);
     shell.run_posted();
@@ -142,7 +145,8 @@ TEST_F(ErrorPagesTest, OtherFailuresKeepTheEnginesBehaviour) {
   EXPECT_TRUE(w->navigations.empty());
   EXPECT_TRUE(shell.delayed.empty());
   // A certificate refused by the service's origin gets the error page, with no way past.
-  EXPECT_TRUE(fail(*w, "https://svc.example:8443/admin/conversations/4", LoadFailure::kCertificate));
+  EXPECT_TRUE(
+      fail(*w, "https://svc.example:8443/admin/conversations/4", LoadFailure::kCertificate));
   EXPECT_EQ(w->navigations.size(), 1u);
 }
 

@@ -86,7 +86,7 @@ class FakeShell : public shell::Shell {
   };
   std::deque<Delayed> delayed;  // tasks of post_after, oldest first, waiting for run_delayed()
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
-  std::vector<shell::Notification> notification_records;  // the same, whole
+  std::vector<shell::Notification> notification_records;           // the same, whole
   std::vector<std::string> withdrawn;  // tags of withdrawn notifications, in order
   std::vector<std::filesystem::path> shown_in_folder;
   std::vector<std::uint32_t> badges;  // launcher badge counts, in order
@@ -105,7 +105,8 @@ class FakeShell : public shell::Shell {
     if (find_window(spec.label)) return shell::Error{"a window labelled " + spec.label + " exists"};
     auto w = std::make_shared<FakeWindow>(std::move(spec));
     w->title = w->spec.title;
-    if (w->spec.content.kind == shell::Content::Kind::kUrl) w->current_url = w->spec.content.address;
+    if (w->spec.content.kind == shell::Content::Kind::kUrl)
+      w->current_url = w->spec.content.address;
     created.push_back(w);
     return std::shared_ptr<shell::Window>(w);
   }

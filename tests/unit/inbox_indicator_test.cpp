@@ -96,7 +96,7 @@ TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
 
 TEST(InboxIndicator, TheSessionNotificationOnlyWhenNoWindowHasFocus) {
   struct Case {
-    const char* focused;  // label of the focused window, or none
+    const char* focused;             // label of the focused window, or none
     std::optional<bool> conv_focus;  // nullopt: the focus cannot be read
     bool notified;
   };

@@ -234,9 +234,9 @@ TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {
   for (const auto& c : cases) {
     FakeShell shell;
     std::vector<std::uint64_t> opened;
-    const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
-                                           [&](std::uint64_t id) { opened.push_back(id); },
-                                           document_at());
+    const auto hook = make_new_window_hook(
+        shell, make_url_policy(kServiceHost, "quillora"),
+        [&](std::uint64_t id) { opened.push_back(id); }, document_at());
     EXPECT_EQ(hook(c.address, true), c.allow) << c.address;
     EXPECT_TRUE(opened.empty()) << "opened inside the hook call: " << c.address;
     shell.run_posted();
@@ -254,7 +254,8 @@ TEST(NewWindowHook, SharesTheViewsDocumentWithItsNavigations) {
   const auto document = document_at("https://app.example.com/admin");
   const auto policy = make_url_policy(kServiceHost, "quillora");
   const auto hand_over = make_hand_over(shell, policy, document);
-  const auto hook = make_new_window_hook(shell, policy, [](std::uint64_t) {}, document);
+  const auto hook = make_new_window_hook(
+      shell, policy, [](std::uint64_t) {}, document);
   hand_over("https://wa.me/1", false);
   EXPECT_FALSE(hook("https://unlisted.example.org/", false));  // the document's one is spent
   EXPECT_FALSE(hook("https://unlisted.example.org/", true));
@@ -267,8 +268,9 @@ TEST(NewWindowHook, FailuresAreDroppedAndTheAnswerIsStillDeny) {
   shell.fail_post = true;
   shell.fail_open_external = true;
   int opened = 0;
-  const auto hook = make_new_window_hook(shell, make_url_policy(kServiceHost, "quillora"),
-                                         [&](std::uint64_t) { ++opened; }, document_at());
+  const auto hook = make_new_window_hook(
+      shell, make_url_policy(kServiceHost, "quillora"), [&](std::uint64_t) { ++opened; },
+      document_at());
   EXPECT_FALSE(hook("https://app.example.com/admin/conversations/3", true));
   EXPECT_FALSE(hook("https://unlisted.example.org/", true));
   shell.run_posted();

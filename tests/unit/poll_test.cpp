@@ -66,7 +66,7 @@ TEST(PollCycle, GoesByTheCommittedDocumentNotTheAddressShown) {
   };
   const std::vector<Case> cases = {
       {"https://app.example.com/admin", true},
-      {"https://evil.example/admin", false},   // the service's address, another's document
+      {"https://evil.example/admin", false},  // the service's address, another's document
       {std::nullopt, false},
   };
   for (const auto& c : cases) {
@@ -102,7 +102,8 @@ TEST(PollLoop, WaitsFiveSecondsThenPollsEveryTwentyWhateverEachCycleFinds) {
   const Sleeper sleeper = [&](std::chrono::milliseconds d) {
     cycles += static_cast<int>(shell.posted.size());
     shell.run_posted();  // the cycle's document check runs on the UI thread
-    sleeps.emplace_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count()), cycles);
+    sleeps.emplace_back(
+        static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count()), cycles);
     if (sleeps.size() == 2) main->fail_operations = true;  // evaluation and address fail
     if (sleeps.size() == 3) main->fail_operations = false;
     if (sleeps.size() == 4) main->close();

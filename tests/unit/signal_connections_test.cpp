@@ -102,7 +102,7 @@ TEST(SignalConnections, DisconnectDropsOneInstanceOnly) {
 TEST(SignalConnections, AnInstanceMayGoFirst) {
   struct Case {
     const char* name;
-    bool finalized;  // else only disposed, still referenced by someone
+    bool finalized;           // else only disposed, still referenced by someone
     bool dropped_one_by_one;  // disconnect(instance), else the owner's death
   };
   const Case cases[] = {

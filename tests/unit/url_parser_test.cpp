@@ -196,13 +196,15 @@ TEST(UrlParser, ConvertsDomainsToAscii) {
 TEST(UrlParser, ChecksDomainsWithTheUrlSettings) {
   const std::string long_label(63, 'x');
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"-x.\xC3\x9F", "-x.xn--zca"},           // leading hyphen
-      {"a\xE2\x80\xA0--", "xn--a---kp0a"},      // hyphens in 3rd and 4th place
-      {"x-.\xC3\x9F", "x-.xn--zca"},           // trailing hyphen
-      {"x..\xC3\x9F", "x..xn--zca"},           // empty label
-      {"\xC3\x9F.", "xn--zca."},               // trailing dot
+      {"-x.\xC3\x9F", "-x.xn--zca"},        // leading hyphen
+      {"a\xE2\x80\xA0--", "xn--a---kp0a"},  // hyphens in 3rd and 4th place
+      {"x-.\xC3\x9F", "x-.xn--zca"},        // trailing hyphen
+      {"x..\xC3\x9F", "x..xn--zca"},        // empty label
+      {"\xC3\x9F.", "xn--zca."},            // trailing dot
       {long_label + "\xE2\x80\xA0", "xn--" + long_label + "-6963b"},  // label over 63
-      {"a\xC2\xAD" "b", "ab"},                 // soft hyphen is ignored
+      {"a\xC2\xAD"
+       "b",
+       "ab"},  // soft hyphen is ignored
       // An ASCII domain that UTS #46 refuses is kept, lower-cased: a label
       // decoding to "xn--...", invalid Punycode, a lone joiner, mixed
       // directions, U+FFFD.
@@ -211,9 +213,11 @@ TEST(UrlParser, ChecksDomainsWithTheUrlSettings) {
       {"xn--1ug.example", "xn--1ug.example"},
       {"xn--a-yoc", "xn--a-yoc"},
       {"xn--zn7c.com", "xn--zn7c.com"},
-      {"xn--te\xC5\xA1la", std::nullopt},       // non-ASCII after "xn--"
+      {"xn--te\xC5\xA1la", std::nullopt},  // non-ASCII after "xn--"
       {"\xE2\x80\x8D.example", std::nullopt},
-      {"\xD9\x8A" "a", std::nullopt},           // right-to-left and left-to-right in one label
+      {"\xD9\x8A"
+       "a",
+       std::nullopt},  // right-to-left and left-to-right in one label
       {"\xEF\xBF\xBD.com", std::nullopt},
   };
   for (const auto& [host, expected] : cases) {

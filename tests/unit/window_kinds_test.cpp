@@ -151,7 +151,8 @@ TEST_F(WindowKindsTest, CascadeFromTheMainWindowCorner) {
     auto main = fresh.fake("main");
     main->position = c.main_corner;
     main->scale = c.scale;
-    for (int i = 0; i < c.already_open; ++i) ASSERT_TRUE(open_conversation(ctx, 100 + i, std::nullopt).ok());
+    for (int i = 0; i < c.already_open; ++i)
+      ASSERT_TRUE(open_conversation(ctx, 100 + i, std::nullopt).ok());
 
     ASSERT_TRUE(open_conversation(ctx, 7, std::nullopt).ok());
     auto conv = fresh.fake("conv-7");

@@ -25,7 +25,7 @@ struct Tracked {
   // window's, or the application's for a pop-up's download. Empty when
   // nothing can take it (the application is not running).
   shell::DownloadHook hook;
-  std::string url;  // as first reported, so that both hook calls name the same download
+  std::string url;            // as first reported, so that both hook calls name the same download
   bool user_gesture = false;  // a click or key of the user led to it
   bool failed = false;
 };
@@ -91,8 +91,7 @@ gboolean DownloadWatch::on_decide_destination(WebKitDownload* download, gchar* s
   fs::path destination = fs::path(suggested ? suggested : "").filename();
   // Never WebKit's default, which would delete a file of that name.
   if (!t.hook.requested || !t.hook.requested(t.url, destination, t.user_gesture) ||
-      destination.empty() || !destination.is_absolute() ||
-      something_at(destination)) {
+      destination.empty() || !destination.is_absolute() || something_at(destination)) {
     webkit_download_cancel(download);  // reported to the hook as failed
     return TRUE;
   }

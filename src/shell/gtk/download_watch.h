@@ -21,8 +21,7 @@ class DownloadWatch {
 
  private:
   static void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
-  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested,
-                                        gpointer self);
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self);
   static void on_failed(WebKitDownload* download, GError*, gpointer self);
   static void on_finished(WebKitDownload* download, gpointer self);
 

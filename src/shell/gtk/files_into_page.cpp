@@ -1,7 +1,7 @@
 #include "shell/gtk/files_into_page.h"
 
-#include "shell/js_quote.h"
 #include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/js_quote.h"
 
 namespace quillora::gtk {
 namespace {
@@ -54,7 +54,8 @@ std::string drop_files_script(const std::vector<std::string>& files_js, double x
   const std::string point = "clientX: " + std::to_string(x) + ", clientY: " + std::to_string(y);
   return "(() => { const FILES = " + files_array(files_js) + ";" + kTransfer +
          "const target = document.elementFromPoint(" + std::to_string(x) + ", " +
-         std::to_string(y) + ");"
+         std::to_string(y) +
+         ");"
          "if (!target) return;"
          "const init = {dataTransfer: d, bubbles: true, cancelable: true, composed: true, " +
          point +
@@ -86,9 +87,9 @@ FilesIntoPage::~FilesIntoPage() {
 // paste as WebKit pastes them).
 gboolean FilesIntoPage::on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
-  const bool paste = (mods == GDK_CONTROL_MASK &&
-                      (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
-                     (mods == GDK_SHIFT_MASK && event->keyval == GDK_KEY_Insert);
+  const bool paste =
+      (mods == GDK_CONTROL_MASK && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
+      (mods == GDK_SHIFT_MASK && event->keyval == GDK_KEY_Insert);
   if (!paste) return FALSE;
   GtkClipboard* clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
   if (gtk_clipboard_wait_is_text_available(clipboard) ||
@@ -102,8 +103,8 @@ gboolean FilesIntoPage::on_key(GtkWidget* widget, GdkEventKey* event, gpointer) 
     return FALSE;
   const std::string script =
       paste_files_script({file_js("image.png", "image/png", std::string_view(png, size))});
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), -1, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return TRUE;
 }
 
@@ -139,7 +140,8 @@ gboolean FilesIntoPage::on_drag_drop(GtkWidget* widget, GdkDragContext* context,
     total += size;
     if (total > kMaxBytes) break;
     g_autofree char* name = g_filename_display_basename(path.c_str());
-    files.push_back(file_js(name, mime_type_of(path.c_str(), reinterpret_cast<guchar*>(bytes), size),
+    files.push_back(file_js(name,
+                            mime_type_of(path.c_str(), reinterpret_cast<guchar*>(bytes), size),
                             std::string_view(bytes, size)));
   }
   self->drag_ = nullptr;

@@ -31,7 +31,8 @@ FindBar::FindBar(WebKitWebView* view)
   status_ = GTK_WIDGET(g_object_ref_sink(gtk_label_new("")));
   gtk_label_set_width_chars(GTK_LABEL(status_), 14);
   gtk_label_set_xalign(GTK_LABEL(status_), 0.0f);
-  previous_ = GTK_WIDGET(g_object_ref_sink(icon_button("go-up-symbolic", "Anterior (Mayús+Intro)")));
+  previous_ =
+      GTK_WIDGET(g_object_ref_sink(icon_button("go-up-symbolic", "Anterior (Mayús+Intro)")));
   next_ = GTK_WIDGET(g_object_ref_sink(icon_button("go-down-symbolic", "Siguiente (Intro)")));
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -50,37 +51,30 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_box_pack_start(GTK_BOX(box_), bar_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
 
-  signals_.connect(entry_, "search-changed", G_CALLBACK(+[](FindBar* self) {
-                     self->search();
-                   }),
+  signals_.connect(entry_, "search-changed", G_CALLBACK(+[](FindBar* self) { self->search(); }),
                    this, G_CONNECT_SWAPPED);
-  signals_.connect(entry_, "key-press-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, FindBar* self) -> gboolean {
-                     const guint key = event->keyval;
-                     if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter &&
-                         key != GDK_KEY_ISO_Enter) {
-                       return FALSE;
-                     }
-                     self->step((event->state & GDK_SHIFT_MASK) ? Step::kPrevious : Step::kNext);
-                     return TRUE;
-                   }),
-                   this);
-  signals_.connect(entry_, "next-match", G_CALLBACK(+[](FindBar* self) {
-                     self->step(Step::kNext);
-                   }),
+  signals_.connect(
+      entry_, "key-press-event",
+      G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, FindBar* self) -> gboolean {
+        const guint key = event->keyval;
+        if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter) {
+          return FALSE;
+        }
+        self->step((event->state & GDK_SHIFT_MASK) ? Step::kPrevious : Step::kNext);
+        return TRUE;
+      }),
+      this);
+  signals_.connect(entry_, "next-match",
+                   G_CALLBACK(+[](FindBar* self) { self->step(Step::kNext); }), this,
+                   G_CONNECT_SWAPPED);
+  signals_.connect(entry_, "previous-match",
+                   G_CALLBACK(+[](FindBar* self) { self->step(Step::kPrevious); }), this,
+                   G_CONNECT_SWAPPED);
+  signals_.connect(next_, "clicked", G_CALLBACK(+[](FindBar* self) { self->step(Step::kNext); }),
                    this, G_CONNECT_SWAPPED);
-  signals_.connect(entry_, "previous-match", G_CALLBACK(+[](FindBar* self) {
-                     self->step(Step::kPrevious);
-                   }),
-                   this, G_CONNECT_SWAPPED);
-  signals_.connect(next_, "clicked", G_CALLBACK(+[](FindBar* self) {
-                     self->step(Step::kNext);
-                   }),
-                   this, G_CONNECT_SWAPPED);
-  signals_.connect(previous_, "clicked", G_CALLBACK(+[](FindBar* self) {
-                     self->step(Step::kPrevious);
-                   }),
-                   this, G_CONNECT_SWAPPED);
+  signals_.connect(previous_, "clicked",
+                   G_CALLBACK(+[](FindBar* self) { self->step(Step::kPrevious); }), this,
+                   G_CONNECT_SWAPPED);
   // Every way of closing (Escape, the close button, close()) ends here.
   signals_.connect(bar_, "notify::search-mode-enabled", G_CALLBACK(+[](FindBar* self) {
                      if (self->is_open()) return;
@@ -91,18 +85,16 @@ FindBar::FindBar(WebKitWebView* view)
                      gtk_widget_grab_focus(GTK_WIDGET(self->view_));
                    }),
                    this, G_CONNECT_SWAPPED);
-  signals_.connect(finder_, "found-text", G_CALLBACK(+[](WebKitFindController*, guint count,
-                                                          FindBar* self) { self->found(count); }),
-                   this);
-  signals_.connect(finder_, "counted-matches",
-                   G_CALLBACK(+[](WebKitFindController*, guint count, FindBar* self) {
-                     self->counted(count);
-                   }),
-                   this);
-  signals_.connect(finder_, "failed-to-find-text", G_CALLBACK(+[](FindBar* self) {
-                     self->not_found();
-                   }),
-                   this, G_CONNECT_SWAPPED);
+  signals_.connect(
+      finder_, "found-text",
+      G_CALLBACK(+[](WebKitFindController*, guint count, FindBar* self) { self->found(count); }),
+      this);
+  signals_.connect(
+      finder_, "counted-matches",
+      G_CALLBACK(+[](WebKitFindController*, guint count, FindBar* self) { self->counted(count); }),
+      this);
+  signals_.connect(finder_, "failed-to-find-text",
+                   G_CALLBACK(+[](FindBar* self) { self->not_found(); }), this, G_CONNECT_SWAPPED);
   gtk_widget_show_all(box_);
 }
 
@@ -110,9 +102,9 @@ FindBar::~FindBar() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
   signals_.disconnect_all();
-  for (gpointer object : {gpointer(finder_), gpointer(entry_), gpointer(status_),
-                          gpointer(previous_), gpointer(next_), gpointer(bar_), gpointer(box_),
-                          gpointer(view_)}) {
+  for (gpointer object :
+       {gpointer(finder_), gpointer(entry_), gpointer(status_), gpointer(previous_),
+        gpointer(next_), gpointer(bar_), gpointer(box_), gpointer(view_)}) {
     g_object_unref(object);
   }
 }

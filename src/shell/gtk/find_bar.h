@@ -62,9 +62,9 @@ class FindBar {
   GtkWidget* previous_;
   GtkWidget* next_;
   Step pending_ = Step::kNew;
-  guint index_ = 0;  // 1-based index of the selected match, 0 for none
-  guint total_ = 0;  // matches in the page, 0 until counted
-  guint searches_ = 0;  // new searches started: only the latest goes on
+  guint index_ = 0;            // 1-based index of the selected match, 0 for none
+  guint total_ = 0;            // matches in the page, 0 until counted
+  guint searches_ = 0;         // new searches started: only the latest goes on
   GCancellable* cancellable_;  // cancelled when the bar goes
   SignalConnections signals_;
 };

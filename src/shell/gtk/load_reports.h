@@ -24,8 +24,8 @@ class LoadReports {
   LoadReports& operator=(const LoadReports&) = delete;
 
  private:
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
-                                 GError* error, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                 gpointer self);
   static gboolean on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                 GTlsCertificateFlags, gpointer self);
   bool report(const char* uri, shell::LoadFailure why) const;

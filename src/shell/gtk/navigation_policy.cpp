@@ -62,16 +62,14 @@ bool NavigationPolicy::ask_new_window(const std::string& uri, bool user_gesture)
 // refused and handed over; a frame's never does and goes nowhere.
 void NavigationPolicy::remember_outside(std::string uri, bool user_gesture) {
   const gint64 now = g_get_monotonic_time();
-  std::erase_if(outside_navigations_,
-                [now](const auto& n) { return now - n.at > kOutsideWaitUs; });
+  std::erase_if(outside_navigations_, [now](const auto& n) { return now - n.at > kOutsideWaitUs; });
   if (outside_navigations_.size() >= kOutsideKept)
     outside_navigations_.erase(outside_navigations_.begin());
   outside_navigations_.push_back({std::move(uri), user_gesture, now});
 }
 
 // The latest remembered navigation to `uri`, which leaves the list.
-std::optional<NavigationPolicy::OutsideNavigation> NavigationPolicy::take_outside(
-    const char* uri) {
+std::optional<NavigationPolicy::OutsideNavigation> NavigationPolicy::take_outside(const char* uri) {
   if (!uri) return std::nullopt;
   const auto found = std::find_if(outside_navigations_.rbegin(), outside_navigations_.rend(),
                                   [uri](const auto& n) { return n.url == uri; });
@@ -86,7 +84,8 @@ void NavigationPolicy::hand_over(const OutsideNavigation& n) const {
 }
 
 gboolean NavigationPolicy::decide_response(WebKitResponsePolicyDecision* decision) {
-  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   const auto outside = take_outside(uri);
   if (!outside) {
     // A file the view cannot show is saved, as a browser would, rather

@@ -39,8 +39,8 @@ class NavigationPolicy {
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
-                                 GError* error, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                 gpointer self);
   gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean decide_response(WebKitResponsePolicyDecision* decision);
   bool ask_new_window(const std::string& uri, bool user_gesture) const;

@@ -8,9 +8,9 @@ namespace {
 
 using Action = shell::NotificationAction;
 
-constexpr std::array kActions = {Action::kActivate, Action::kOpenConversation,
-                                 Action::kOpenConversationList, Action::kOpenFile,
-                                 Action::kShowInFolder, Action::kSignIn};
+constexpr std::array kActions = {
+    Action::kActivate, Action::kOpenConversation, Action::kOpenConversationList,
+    Action::kOpenFile, Action::kShowInFolder,     Action::kSignIn};
 
 }  // namespace
 

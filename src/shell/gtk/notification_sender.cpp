@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "shell/gtk/notification_markup.h"
 #include "shell/gtk/notification_click.h"
+#include "shell/gtk/notification_markup.h"
 
 namespace quillora::gtk {
 namespace {

@@ -66,7 +66,7 @@ class NotificationSender {
   std::optional<bool> direct_;      // GLib's path would drop ours: sent directly
   GDBusConnection* bus_ = nullptr;
   std::vector<unsigned> subscriptions_;
-  std::set<std::string> glib_tags_;           // tags sent through GLib, not yet withdrawn
+  std::set<std::string> glib_tags_;               // tags sent through GLib, not yet withdrawn
   std::map<std::uint32_t, Direct> direct_shown_;  // server id -> what it was sent with
   std::map<std::string, std::uint32_t, std::less<>> direct_ids_;  // tag -> server id
   // Alive while a Notify call is on its way, so its answer never reaches a

@@ -40,7 +40,8 @@ shell::Expected<void> make_private_folder(const std::string& folder) {
 }
 
 shell::Expected<void> make_private_folders(const std::string& app_id) {
-  for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir(), g_get_user_config_dir()}) {
+  for (const char* base :
+       {g_get_user_data_dir(), g_get_user_cache_dir(), g_get_user_config_dir()}) {
     g_autofree char* folder = g_build_filename(base, app_id.c_str(), nullptr);
     auto made = make_private_folder(folder);
     if (!made) return made;

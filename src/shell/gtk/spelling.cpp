@@ -90,7 +90,8 @@ gboolean Spelling::on_key_press(GSignalInvocationHint*, guint n_values, const GV
   auto* spelling = static_cast<Spelling*>(self);
   if (n_values == 0) return TRUE;
   auto* widget = g_value_get_object(&values[0]);
-  if (!WEBKIT_IS_WEB_VIEW(widget) || webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget)) != spelling->context_) {
+  if (!WEBKIT_IS_WEB_VIEW(widget) ||
+      webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget)) != spelling->context_) {
     return TRUE;  // the find bar's entry, say: keep waiting
   }
   spelling->hook_ = 0;  // returning FALSE removes the hook

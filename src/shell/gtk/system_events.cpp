@@ -27,7 +27,8 @@ SystemEvents::~SystemEvents() {
 void SystemEvents::on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
   if (!available) return;
   auto& shell = static_cast<SystemEvents*>(self)->shell_;
-  if (auto* delegate = shell.delegate()) delegate->system_event(shell::SystemEvent::kNetworkChanged);
+  if (auto* delegate = shell.delegate())
+    delegate->system_event(shell::SystemEvent::kNetworkChanged);
 }
 
 void SystemEvents::on_system_bus(GObject*, GAsyncResult* result, gpointer data) {

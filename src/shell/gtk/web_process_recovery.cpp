@@ -53,8 +53,7 @@ WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
   signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
   signals_.connect(reload_button_, "clicked", G_CALLBACK(on_reload_clicked), this);
-  signals_.connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
-                   this);
+  signals_.connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
 }
 
 WebProcessRecovery::~WebProcessRecovery() {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/gtk/bridge.h"
 #include "shell/bridge_page.h"
+#include "shell/gtk/bridge.h"
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/files_into_page.h"
 #include "shell/gtk/find_bar.h"
@@ -81,9 +81,9 @@ void WebWindow::build(const std::string& content_url) {
   // handlers of its own content manager, so the window keeps its own kind,
   // bridge and secrets. If the other view's process has died, the new view
   // starts a process of its own.
-  view_ = make_web_view(shell_.context(),
-                        spec_.share_web_process ? shell_.view_to_share_process() : nullptr,
-                        content_);
+  view_ =
+      make_web_view(shell_.context(),
+                    spec_.share_web_process ? shell_.view_to_share_process() : nullptr, content_);
   note_navigation_gestures(view_);  // before the navigation policy's handler
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);

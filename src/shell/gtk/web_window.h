@@ -99,7 +99,7 @@ class WebWindow {
   std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
-  SignalConnections signals_;  // the window's own, on its view and window
+  SignalConnections signals_;                 // the window's own, on its view and window
 };
 
 // The rules' view of a window: a weak reference that fails every operation

@@ -80,8 +80,8 @@ json describe_windows(GtkShell& shell) {
       GtkAllocation size;
       gtk_widget_get_allocation(button, &size);
       int x = 0, y = 0;
-      gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2,
-                                       size.height / 2, &x, &y);
+      gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2, size.height / 2,
+                                       &x, &y);
       const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
       entry["notice"] = {{"text", *state.recovery_notice}, {"button", {x * scale, y * scale}}};
     }
@@ -295,7 +295,8 @@ shell::Expected<GSocket*> listen_privately(const std::string& path) {
   if (!socket) return shell::Error{error->message};
   g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path.c_str());
   if (!g_socket_bind(socket, address, FALSE, &error)) return shell::Error{error->message};
-  if (chmod(path.c_str(), 0600) != 0) return shell::Error{std::string("chmod: ") + g_strerror(errno)};
+  if (chmod(path.c_str(), 0600) != 0)
+    return shell::Error{std::string("chmod: ") + g_strerror(errno)};
   if (!g_socket_listen(socket, &error)) return shell::Error{error->message};
   return static_cast<GSocket*>(g_steal_pointer(&socket));
 }
@@ -325,8 +326,8 @@ std::unique_ptr<TestControl> start_test_control(GtkShell& shell) {
   }
   GSocketService* service = g_socket_service_new();
   g_autoptr(GError) error = nullptr;
-  const bool added = g_socket_listener_add_socket(G_SOCKET_LISTENER(service), socket.value(),
-                                                  nullptr, &error);
+  const bool added =
+      g_socket_listener_add_socket(G_SOCKET_LISTENER(service), socket.value(), nullptr, &error);
   g_object_unref(socket.value());
   if (!added) {
     g_printerr("test control: %s\n", error->message);
