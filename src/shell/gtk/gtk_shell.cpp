@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/download_watch.h"
+#include "shell/gtk/launcher_badge.h"
 #include "shell/gtk/notification_sender.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/spelling.h"
@@ -138,5 +140,29 @@ void GtkShell::forget_popup(const Popup* popup) {
   auto dying = std::move(*found);
   popups_.erase(found);
 }
+
+bool GtkShell::notify(const shell::Notification& notification) {
+  if (!g_application_get_is_registered(G_APPLICATION(app_))) return false;
+  return notifications_->send(notification);
+}
+
+bool GtkShell::withdraw_notification(std::string_view tag) {
+  if (!g_application_get_is_registered(G_APPLICATION(app_))) return false;
+  return notifications_->withdraw(tag);
+}
+
+bool GtkShell::show_in_folder(const std::filesystem::path& file) {
+  return show_in_file_manager(G_APPLICATION(app_), file);
+}
+
+bool GtkShell::set_badge(std::uint32_t count) {
+  return send_launcher_count(G_APPLICATION(app_), options_.app_id, count);
+}
+
+bool GtkShell::open_external(std::string_view url) { return open_with_default_handler(url); }
+
+std::optional<std::filesystem::path> GtkShell::downloads_dir() { return user_downloads_folder(); }
+
+std::filesystem::path GtkShell::temp_dir() { return g_get_tmp_dir(); }
 
 }  // namespace quillora::gtk

@@ -1,12 +1,4 @@
-// The unread badge on the application's launcher icon: docks and task bars
-// (KDE Plasma, Ubuntu's dock, Dash to Dock, Plank) listen on the session bus
-// for the launcher-entry "Update" signal naming the application's desktop
-// entry, and show its count.
-#include <gio/gio.h>
-
-#include <string>
-
-#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/launcher_badge.h"
 
 namespace quillora::gtk {
 namespace {
@@ -16,11 +8,11 @@ constexpr const char* kPathPrefix = "/com/canonical/unity/launcherentry/";
 
 }  // namespace
 
-bool GtkShell::set_badge(std::uint32_t count) {
-  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+bool send_launcher_count(GApplication* app, const std::string& app_id, std::uint32_t count) {
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
   if (!bus) return false;  // no session bus: no dock can be listening
-  const std::string app_uri = "application://" + options_.app_id + ".desktop";
-  g_autofree char* element = g_dbus_escape_object_path(options_.app_id.c_str());
+  const std::string app_uri = "application://" + app_id + ".desktop";
+  g_autofree char* element = g_dbus_escape_object_path(app_id.c_str());
   const std::string path = kPathPrefix + std::string(element);
 
   GVariantBuilder properties;

@@ -8,17 +8,17 @@
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/files_into_page.h"
 #include "shell/gtk/find_bar.h"
+#include "shell/gtk/geometry_keeper.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/load_reports.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/notice_bar.h"
 #include "shell/gtk/page_permissions.h"
 #include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/user_zoom.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
-#include "shell/gtk/window_geometry.h"
 #include "shell/gtk/window_keys.h"
-#include "shell/gtk/zoom.h"
 
 namespace quillora::gtk {
 namespace {

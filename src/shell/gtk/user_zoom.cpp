@@ -1,4 +1,4 @@
-#include "shell/gtk/zoom.h"
+#include "shell/gtk/user_zoom.h"
 
 #include <array>
 

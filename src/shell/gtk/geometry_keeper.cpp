@@ -1,4 +1,4 @@
-#include "shell/gtk/window_geometry.h"
+#include "shell/gtk/geometry_keeper.h"
 
 #include "shell/gtk/test_hooks/teardown_trace.h"
 
