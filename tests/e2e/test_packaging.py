@@ -37,6 +37,8 @@ class TestPackaging(unittest.TestCase):
             run = subprocess.run(["cpack", "-G", "DEB", "--config", str(folder / "CPackConfig.cmake"),
                                   "-B", out], cwd=out, capture_output=True, text=True, timeout=120)
             self.assertNotEqual(run.returncode, 0, run.stdout + run.stderr)
-            self.assertIn("trusts the test certificate", run.stderr)
-            self.assertIn("is not packaged", run.stderr)
+            # CMake wraps a message's lines at a width of its own.
+            said = " ".join(run.stderr.split())
+            self.assertIn("trusts the test certificate", said)
+            self.assertIn("is not packaged", said)
             self.assertEqual(list(Path(out).rglob("*.deb")), [])
