@@ -63,6 +63,12 @@ std::optional<std::string> spanish_dictionary(const std::vector<std::string>& in
 }
 
 void switch_on_spelling(WebKitWebContext* context) {
+#ifdef QUILLORA_TEST_HOOKS
+  // The sanitized build's tests: there every allocation of a dictionary's
+  // load is traced, which holds the first key press for a minute, and their
+  // keys are not about spelling.
+  if (g_getenv("QUILLORA_TEST_NO_SPELLING")) return;
+#endif
   const auto tag = spanish_dictionary(installed_dictionaries(), user_locales());
   if (!tag) return;
   const char* languages[] = {tag->c_str(), nullptr};

@@ -48,6 +48,9 @@ class Desktop:
 
     def _environment(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QUILLORA_"))}
+        # The one switch of the program's test hooks that a whole layer sets.
+        if "QUILLORA_TEST_NO_SPELLING" in os.environ:
+            env["QUILLORA_TEST_NO_SPELLING"] = os.environ["QUILLORA_TEST_NO_SPELLING"]
         env.update(
             HOME=str(self.home),
             XDG_DATA_HOME=str(self.data),
