@@ -364,7 +364,7 @@ TEST_F(ApplicationTest, FinishedDownloadInTheBackgroundIsNotifiedAndItsButtonsWo
   ASSERT_TRUE(app->setup().ok());
   auto main = shell.fake("main");
   main->current_url = "https://svc.example/admin";
-  const std::filesystem::path file = "/home/user/Downloads/informe.pdf";
+  const std::filesystem::path file = testing::absolute_path(u8"/home/user/Downloads/informe.pdf");
   main->spec.download.finished("https://svc.example/files/informe.pdf", file, true);
   ASSERT_EQ(shell.notification_records.size(), 1u);
   const shell::Notification& shown = shell.notification_records[0];
@@ -376,17 +376,17 @@ TEST_F(ApplicationTest, FinishedDownloadInTheBackgroundIsNotifiedAndItsButtonsWo
   ASSERT_EQ(shown.buttons.size(), 2u);
   app->notification_action(shown.buttons[0].action, shown.buttons[0].target);
   EXPECT_EQ(shell.opened_externally,
-            std::vector<std::string>{"file:///home/user/Downloads/informe.pdf"});
+            std::vector<std::string>{testing::file_uri_of("/home/user/Downloads/informe.pdf")});
   app->notification_action(shown.buttons[1].action, shown.buttons[1].target);
   EXPECT_EQ(shell.shown_in_folder, std::vector<std::filesystem::path>{file});
 
   // A pop-up's download too.
   app->popup_download().finished("https://svc.example/files/b.pdf",
-                                 std::filesystem::path("/home/user/Downloads/b.pdf"), true);
+                                 testing::absolute_path(u8"/home/user/Downloads/b.pdf"), true);
   EXPECT_EQ(shell.notification_records.size(), 2u);
   main->is_focused = true;
   main->spec.download.finished("https://svc.example/files/c.pdf",
-                               std::filesystem::path("/home/user/Downloads/c.pdf"), true);
+                               testing::absolute_path(u8"/home/user/Downloads/c.pdf"), true);
   EXPECT_EQ(shell.notification_records.size(), 2u);
 }
 

@@ -12,14 +12,16 @@ namespace fs = std::filesystem;
 using testing::FakeShell;
 
 TEST(DownloadNotification, FileUriEncodesEverythingButThePlainCharacters) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/home/ana/Descargas/informe.pdf", "file:///home/ana/Descargas/informe.pdf"},
-      {"/home/ana/Descargas/informe (1).pdf", "file:///home/ana/Descargas/informe%20%281%29.pdf"},
-      {"/d/Año #1?.txt", "file:///d/A%C3%B1o%20%231%3F.txt"},
-      {"/d/100%.txt", "file:///d/100%25.txt"},
-      {"/d/a\nb", "file:///d/a%0Ab"},
+  const std::pair<const char8_t*, const char*> cases[] = {
+      {u8"/home/ana/Descargas/informe.pdf", "/home/ana/Descargas/informe.pdf"},
+      {u8"/home/ana/Descargas/informe (1).pdf", "/home/ana/Descargas/informe%20%281%29.pdf"},
+      {u8"/d/Año #1?.txt", "/d/A%C3%B1o%20%231%3F.txt"},
+      {u8"/d/100%.txt", "/d/100%25.txt"},
+      {u8"/d/a\nb", "/d/a%0Ab"},
   };
-  for (const auto& [path, uri] : cases) EXPECT_EQ(file_uri(path), uri) << path;
+  for (const auto& [path, encoded] : cases) {
+    EXPECT_EQ(file_uri(testing::absolute_path(path)), testing::file_uri_of(encoded)) << encoded;
+  }
 }
 
 TEST(DownloadNotification, NamesTheFileWithTwoButtonsForItsNumber) {
@@ -59,9 +61,9 @@ struct Finish {
 
 TEST(DownloadNotification, ShownOnlyForASavedFileWhileNoWindowIsFocused) {
   const Finish cases[] = {
-      {"in the background", false, fs::path("/d/informe.pdf"), true, true},
-      {"focus unreadable", std::nullopt, fs::path("/d/informe.pdf"), true, true},
-      {"a window focused", true, fs::path("/d/informe.pdf"), true, false},
+      {"in the background", false, testing::absolute_path(u8"/d/informe.pdf"), true, true},
+      {"focus unreadable", std::nullopt, testing::absolute_path(u8"/d/informe.pdf"), true, true},
+      {"a window focused", true, testing::absolute_path(u8"/d/informe.pdf"), true, false},
       {"failed", false, std::nullopt, false, false},
       {"no saved path", false, std::nullopt, true, false},
       {"relative path", false, fs::path("informe.pdf"), true, false},

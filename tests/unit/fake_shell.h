@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/shell.h"
@@ -188,5 +190,24 @@ class FakeShell : public shell::Shell {
 };
 
 inline void FakeWindow::close() { open = false; }
+
+// An absolute path on this platform, written as a POSIX one: "/d/x" here,
+// "C:/d/x" on Windows. UTF-8, whatever the system's code page.
+inline std::filesystem::path absolute_path(std::u8string_view posix) {
+#ifdef _WIN32
+  return std::filesystem::path(u8"C:" + std::u8string(posix));
+#else
+  return std::filesystem::path(posix);
+#endif
+}
+
+// The file URI of such a path: "file:///d/x" here, "file:///C:/d/x" on Windows.
+inline std::string file_uri_of(std::string_view posix) {
+#ifdef _WIN32
+  return "file:///C:" + std::string(posix);
+#else
+  return "file://" + std::string(posix);
+#endif
+}
 
 }  // namespace quillora::testing
