@@ -22,6 +22,18 @@ PAGE_TEXT = ("(() => ({href: location.href, title: document.querySelector('h1')?
 
 
 class ConnectionRecoveryTest(E2ETest):
+    def error_page_past_its_quick_retries(self, app, service):
+        """Takes the service away, waits on main's error page until its
+        retries have grown past 15 s, and brings the service back; returns
+        when the error page showed."""
+        service.stop()
+        self.reload(app, "main")
+        self.wait_error_page(app, "main", ORIGIN + "/admin")
+        shown_at = time.monotonic()
+        time.sleep(max(0.0, shown_at + 15 - time.monotonic()))  # retries at 2, 6, 14 s; the next at 30 s
+        service.start()
+        return shown_at
+
     def reload(self, app, label):
         """F5 in the window, as the user presses it."""
         x11.key(app.xid(label), "F5")
@@ -123,12 +135,7 @@ class TestWake(ConnectionRecoveryTest):
         self.assertLess(time.monotonic() - woke, 5)
 
         # An error page whose retries have grown comes back at the wake.
-        service.stop()
-        self.reload(app, "main")
-        self.wait_error_page(app, "main", ORIGIN + "/admin")
-        shown_at = time.monotonic()
-        time.sleep(max(0.0, shown_at + 15 - time.monotonic()))  # retries at 2, 6, 14 s; the next at 30 s
-        service.start()
+        shown_at = self.error_page_past_its_quick_retries(app, service)
         logind.sleep_and_wake()
         app.wait_loaded("main", ORIGIN + "/admin", timeout=5)
         self.assertLess(time.monotonic() - shown_at, 28, "back before the next retry")
@@ -147,12 +154,7 @@ class TestNetworkBack(ConnectionRecoveryTest):
             self.skipTest("needs a network namespace of its own")
         service = self.start_service()
         app = self.start_app_on_service()
-        service.stop()
-        self.reload(app, "main")
-        self.wait_error_page(app, "main", ORIGIN + "/admin")
-        shown_at = time.monotonic()
-        time.sleep(max(0.0, shown_at + 15 - time.monotonic()))  # retries at 2, 6, 14 s; the next at 30 s
-        service.start()
+        shown_at = self.error_page_past_its_quick_retries(app, service)
         # The default route goes and comes back, as when a network reconnects.
         subprocess.run(["ip", "route", "del", "default", "dev", "lo"], check=True)
         time.sleep(0.5)
