@@ -1,18 +1,29 @@
 """The native benchmark: the release-like program against the bare
 program (bench/bare.c), in interleaved rounds, each launch in its own
 private X display, D-Bus session and network namespace against the test
-service (bench/session.py). Prints one table of medians with their
-spreads, the ratio of the two programs in this run, and the targets.
-Beside the idle and re-render figures: the bare program doing the least
-inbox check the program's clock asks for (bench/minimal-poll.js), the floor
-that any program polling every 20 s stands on. Never fails on a figure.
+service (bench/session.py). Never fails on a figure.
+
+Idle cost is measured against a floor: the bare program doing the least
+inbox check the program's clock asks for (bench/minimal-poll.js), what any
+program polling every 20 s stands on. Idle runs on both kinds of service:
+one that answers an unchanged list 304 (ETag, Last-Modified) and one
+without validators that sends the whole list each poll; each has its own
+floor, and so has the re-rendering list. The bare program does not poll,
+so its one idle figure serves both.
+
+Prints one table of medians with their spreads:
+  figure | Quillora | bare | floor | ratio | to bare | target
+where ratio is the program's to the floor where the row has one, else to
+the bare program, and a target is to the bare program unless it names the
+floor. Then the idle figures per process kind and the busiest threads of
+each program beside its floor's.
 
   python3 bench/run.py --program BIN --bare BIN [--before BIN] [--rounds N]
                        [--idle S] [--windows N] [--quick]
 
 --before names an earlier build of the program, measured in the same rounds
-(as the program: start, memory, windows, idle, re-render) and printed in a
-column of its own with its ratio to the bare program.
+(as the program: start, memory, windows, idle on both services, re-render)
+and printed in columns of its own, its ratio taken as the program's.
 """
 import argparse
 import json
@@ -24,6 +35,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from typing import NamedTuple
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
@@ -39,43 +51,58 @@ MINIMAL_POLL = {"BARE_USER_SCRIPT": str(HERE / "minimal-poll.js"),
                 "BARE_POLL_CALL": "window.__minimalPoll && window.__minimalPoll()"}
 
 
+class Launch(NamedTuple):
+    name: str
+    kind: str  # bench/session.py's --kind
+    argv: list
+    env: dict = {}  # added to this environment
+    validators: bool = True  # False: the service sends the list without validators
+
+
 def launches(args):
-    """(name, session kind, argv, extra environment) of every launch of one round."""
+    """Every launch of one round. The bare program itself does not poll, so
+    its idle figure holds for either service."""
     quillora, bare = [str(args.program)], [str(args.bare), ORIGIN, str(CERT)]
     related = [str(args.bare), "--related", ORIGIN, str(CERT)]
-    return [("quillora", "main", quillora, {}), ("bare", "main", bare, {}),
-            ("bare-poll", "idle", bare, MINIMAL_POLL),
-            ("quillora-rerender", "rerender", quillora, {}), ("bare-rerender", "rerender", bare, {}),
-            ("bare-poll-rerender", "rerender", bare, MINIMAL_POLL),
-            ("bare-related", "windows", related, {})] + (
-        [("before", "main", [str(args.before)], {}), ("before-rerender", "rerender", [str(args.before)], {})]
-        if args.before else [])
+    plan = [Launch("quillora", "main", quillora), Launch("bare", "main", bare),
+            Launch("bare-poll", "idle", bare, MINIMAL_POLL),
+            Launch("quillora-novalid", "idle", quillora, validators=False),
+            Launch("bare-poll-novalid", "idle", bare, MINIMAL_POLL, validators=False),
+            Launch("quillora-rerender", "rerender", quillora), Launch("bare-rerender", "rerender", bare),
+            Launch("bare-poll-rerender", "rerender", bare, MINIMAL_POLL),
+            Launch("bare-related", "windows", related)]
+    if args.before:
+        before = [str(args.before)]
+        plan += [Launch("before", "main", before), Launch("before-novalid", "idle", before, validators=False),
+                 Launch("before-rerender", "rerender", before)]
+    return plan
 
 
 def private_network():
     return subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0
 
 
-def launch(kind, argv, env, args, private):
+def launch(one, args, private):
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
         result = Path(out.name)
     session = ["dbus-run-session", "--", "xvfb-run", "-n", str(random.randrange(200, 900)), "-a",
-               "-s", SCREEN, sys.executable, str(HERE / "session.py"), "--kind", kind, "--out", str(result),
-               "--idle", str(args.idle), "--windows", str(args.windows), "--", *argv]
+               "-s", SCREEN, sys.executable, str(HERE / "session.py"), "--kind", one.kind, "--out", str(result),
+               "--idle", str(args.idle), "--windows", str(args.windows),
+               *([] if one.validators else ["--no-validators"]), "--", *one.argv]
     if private:
         script = 'ip link set lo up && ip route add default dev lo && exec "$@"'
         session = ["unshare", "--net", "--", "sh", "-c", script, "sh", *session]
     try:
         done = subprocess.run(session, capture_output=True, text=True, timeout=TIMEOUT,
-                              start_new_session=True, env={**os.environ, **env, "PYTHONDONTWRITEBYTECODE": "1"})
+                              start_new_session=True, env={**os.environ, **one.env, "PYTHONDONTWRITEBYTECODE": "1"})
         text = result.read_text() if result.exists() else ""
         if done.returncode != 0 or not text:
-            print(f"  {kind} {' '.join(argv[:2])}: failed\n{done.stdout[-1500:]}{done.stderr[-1500:]}",
+            print(f"  {one.name}: failed\n{done.stdout[-1500:]}{done.stderr[-1500:]}",
                   file=sys.stderr)
             return None
         return json.loads(text)
     except subprocess.TimeoutExpired:
-        print(f"  {kind}: exceeded {TIMEOUT} s", file=sys.stderr)
+        print(f"  {one.name}: exceeded {TIMEOUT} s", file=sys.stderr)
         return None
     finally:
         result.unlink(missing_ok=True)
@@ -118,93 +145,102 @@ def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b not in (None, 0) else "n/a"
 
 
-def floor(r, program, bare, least):
-    """The CPU of the bare program doing the least inbox check, beside its
-    two ratios: to the bare program, and the program's to it."""
-    cpu = {name: r.median(name, "cpu_ms", "all") for name in (program, bare, least)}
-    return "; bare with the least inbox check (floor) {}, ratio to bare {}, Quillora to it {}".format(
-        r.cell(least, "cpu_ms", "all", fmt="{:.0f}"), ratio(cpu[least], cpu[bare]), ratio(cpu[program], cpu[least]))
+# The floors: the bare program doing the least inbox check, against the
+# service each idle figure is measured on.
+FLOORS = ("bare-poll", "bare-poll-novalid", "bare-poll-rerender")
 
 
 def table(r, rounds, args):
-    ms = dict(fmt="{:.0f}")
-    rows = []
+    rows = []  # (cells, detail)
 
-    def row(figure, q, b, target, detail="", before=None):
-        rows.append((figure, q, b, target, detail, before))
+    def row(figure, path, target, program="quillora", bare="bare", floor=None, before="before",
+            fmt="{:.2f}", detail=""):
+        """One figure of the program, the bare program, the floor when the
+        figure has one, and the earlier build. The headline ratio is to the
+        floor where there is one, else to the bare program; the earlier
+        build's is taken the same way."""
+        def median(name):
+            return r.median(name, *path) if name else None
 
-    def earlier(name, *path, **fmt):
-        """The earlier build's cell and median for a figure, when measured."""
-        return (r.cell(name, *path, **fmt), r.median(name, *path)) if args.before else None
+        base = floor or bare
+        cells = [figure, r.cell(program, *path, fmt=fmt), r.cell(bare, *path, fmt=fmt),
+                 r.cell(floor, *path, fmt=fmt) if floor else "", ratio(median(program), median(base)),
+                 ratio(median(program), median(bare)) if floor else "", target]
+        if args.before:
+            cells += [r.cell(before, *path, fmt=fmt), ratio(median(before), median(base))]
+        rows.append((cells, detail))
 
-    row("start → /admin loaded, s",
-        (r.cell("quillora", "start_s"), r.median("quillora", "start_s")),
-        (r.cell("bare", "start_s"), r.median("bare", "start_s")), "≤ 1.10×",
-        before=earlier("before", "start_s"))
-    row("CPU until loaded, all processes, s",
-        (r.cell("quillora", "cpu_to_load_s", "all"), r.median("quillora", "cpu_to_load_s", "all")),
-        (r.cell("bare", "cpu_to_load_s", "all"), r.median("bare", "cpu_to_load_s", "all")), "",
-        f"web process: {r.cell('quillora', 'cpu_to_load_s', 'web')} vs {r.cell('bare', 'cpu_to_load_s', 'web')}",
-        before=earlier("before", "cpu_to_load_s", "all"))
-    row("PSS, main window 5 s after load, MiB",
-        (r.cell("quillora", "pss_mib", "all", fmt="{:.0f}"), r.median("quillora", "pss_mib", "all")),
-        (r.cell("bare", "pss_mib", "all", fmt="{:.0f}"), r.median("bare", "pss_mib", "all")), "≤ 1.05×",
-        f"web process: {r.cell('quillora', 'pss_mib', 'web', fmt='{:.0f}')} vs "
-        f"{r.cell('bare', 'pss_mib', 'web', fmt='{:.0f}')}", before=earlier("before", "pss_mib", "all", **ms))
-    row("PSS per extra conversation window, MiB",
-        (r.cell("quillora", "pss_per_window", fmt="{:.0f}"), r.median("quillora", "pss_per_window")),
-        (r.cell("bare", "pss_per_window", fmt="{:.0f}"), r.median("bare", "pss_per_window")), "≤ 60 MiB",
-        f"bare with related views (one web process): {r.cell('bare-related', 'pss_per_window', fmt='{:.0f}')}"
-        f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}",
-        before=earlier("before", "pss_per_window", **ms))
-    row("CPU over 60 s idle on /admin (1,000 rows), ms",
-        (r.cell("quillora", "cpu_ms", "all", **ms), r.median("quillora", "cpu_ms", "all")),
-        (r.cell("bare", "cpu_ms", "all", **ms), r.median("bare", "cpu_ms", "all")), "≤ 2.0×",
-        "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
-            *(r.cell(n, "cpu_ms", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network")))
-        + floor(r, "quillora", "bare", "bare-poll")
-        + ("; before UI {}, web {}, network {}".format(*(r.cell("before", "cpu_ms", p, **ms)
-                                                       for p in ("ui", "web", "network"))) if args.before else ""),
-        before=earlier("before", "cpu_ms", "all", **ms))
-    row("same, while /admin re-renders 500 rows every 3 s, ms",
-        (r.cell("quillora-rerender", "cpu_ms", "all", **ms), r.median("quillora-rerender", "cpu_ms", "all")),
-        (r.cell("bare-rerender", "cpu_ms", "all", **ms), r.median("bare-rerender", "cpu_ms", "all")), "≤ 1.3×",
-        "quillora UI {}, web {}, network {}".format(
-            *(r.cell("quillora-rerender", "cpu_ms", p, **ms) for p in ("ui", "web", "network")))
-        + floor(r, "quillora-rerender", "bare-rerender", "bare-poll-rerender"),
-        before=earlier("before-rerender", "cpu_ms", "all", **ms))
-    row("wake-ups over 60 s idle, all threads of all processes",
-        (r.cell("quillora", "wakeups", "all", **ms), r.median("quillora", "wakeups", "all")),
-        (r.cell("bare", "wakeups", "all", **ms), r.median("bare", "wakeups", "all")), "",
-        "quillora UI {}, web {}, network {}; bare UI {}, web {}, network {}".format(
-            *(r.cell(n, "wakeups", p, **ms) for n in ("quillora", "bare") for p in ("ui", "web", "network"))),
-        before=earlier("before", "wakeups", "all", **ms))
+    def roles(measure, *names):
+        """Per process kind: "label UI n, web n, network n; ..." for (label, launch)."""
+        return "; ".join(f"{label} " + ", ".join(f"{kind} {r.cell(name, measure, key, fmt='{:.0f}')}"
+                                                 for kind, key in (("UI", "ui"), ("web", "web"),
+                                                                   ("network", "network")))
+                         for label, name in names)
+
+    def earlier(*names):
+        return names if args.before else ()
+
+    ms = "{:.0f}"
+    row("start → /admin loaded, s", ("start_s",), "≤ 1.10×")
+    row("CPU until loaded, all processes, s", ("cpu_to_load_s", "all"), "≤ 1.15×",
+        detail=f"web process: {r.cell('quillora', 'cpu_to_load_s', 'web')} vs "
+               f"{r.cell('bare', 'cpu_to_load_s', 'web')}")
+    row("PSS, main window 5 s after load, MiB", ("pss_mib", "all"), "≤ 1.05×", fmt=ms,
+        detail=f"web process: {r.cell('quillora', 'pss_mib', 'web', fmt=ms)} vs "
+               f"{r.cell('bare', 'pss_mib', 'web', fmt=ms)}")
+    row("PSS per extra conversation window, MiB", ("pss_per_window",), "≤ 50 MiB", fmt=ms,
+        detail=f"bare with related views (one web process): {r.cell('bare-related', 'pss_per_window', fmt=ms)}"
+               f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}")
+    row("CPU over 60 s idle on /admin (1,000 rows), ms", ("cpu_ms", "all"), "≤ 1.3× floor",
+        floor="bare-poll", fmt=ms,
+        detail=roles("cpu_ms", ("quillora", "quillora"), ("bare", "bare"), ("floor", "bare-poll"),
+                     *earlier(("before", "before"))))
+    row("same, service without validators (200 each poll), ms", ("cpu_ms", "all"), "≤ 1.3× floor",
+        program="quillora-novalid", floor="bare-poll-novalid", before="before-novalid", fmt=ms,
+        detail=roles("cpu_ms", ("quillora", "quillora-novalid"), ("floor", "bare-poll-novalid"),
+                     *earlier(("before", "before-novalid"))))
+    row("same, while /admin re-renders 500 rows every 3 s, ms", ("cpu_ms", "all"), "≤ 1.3×",
+        program="quillora-rerender", bare="bare-rerender", floor="bare-poll-rerender", before="before-rerender",
+        fmt=ms,
+        detail=roles("cpu_ms", ("quillora", "quillora-rerender"), ("bare", "bare-rerender"),
+                     ("floor", "bare-poll-rerender"), *earlier(("before", "before-rerender"))))
+    row("wake-ups over 60 s idle, all threads of all processes", ("wakeups", "all"), "≤ 1.5× floor",
+        floor="bare-poll", fmt=ms,
+        detail=roles("wakeups", ("quillora", "quillora"), ("bare", "bare"), ("floor", "bare-poll"),
+                     *earlier(("before", "before"))))
+    row("same, service without validators", ("wakeups", "all"), "≤ 1.5× floor",
+        program="quillora-novalid", floor="bare-poll-novalid", before="before-novalid", fmt=ms,
+        detail=roles("wakeups", ("quillora", "quillora-novalid"), ("floor", "bare-poll-novalid"),
+                     *earlier(("before", "before-novalid"))))
 
     print(f"\nnative: medians (min–max) of {rounds} round(s) after the warm-up; idle figures over "
           f"{args.idle:g} s, scaled to 60 s; {args.windows} conversation window(s) of 300 messages")
-    header = ("figure", "Quillora", "bare", "ratio", "target")
-    lines = [header] + [(f, q[0], b[0], ratio(q[1], b[1]), t) for f, q, b, t, _, _ in rows]
+    print("floor: the bare program doing the least inbox check (bench/minimal-poll.js), on the same service")
+    print("ratio: Quillora's to the floor where the row has one, else to bare; a target is to bare unless "
+          "it names the floor" + ("; before ratio: the earlier build's, taken the same way" if args.before else ""))
+    header = ["figure", "Quillora", "bare", "floor", "ratio", "to bare", "target"]
     if args.before:
-        header += ("before", "before ratio")
-        lines = [header] + [line + ((e[0], ratio(e[1], b[1])) if e else ("", ""))
-                            for line, (_, _, b, _, _, e) in zip(lines[1:], rows)]
+        header += ["before", "before ratio"]
+    lines = [header] + [cells for cells, _ in rows]
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for n, line in enumerate(lines):
         print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(line)).rstrip())
         if n == 0:
             print("  ".join("-" * w for w in widths))
     print()
-    for f, _, _, _, detail, _ in rows:
+    for cells, detail in rows:
         if detail:
-            print(f"  {f}: {detail}")
-    for name in ("quillora", "bare", "bare-poll", "quillora-rerender"):
+            print(f"  {cells[0]}: {detail}")
+    # Each program's threads beside its floor's.
+    for name in ("quillora", "bare-poll", "quillora-novalid", "bare-poll-novalid", "bare", "quillora-rerender"):
         threads = {}
         for figures in r.runs.get(name, []):
             for key, value in (figures.get("thread_wakeups") or {}).items():
                 threads.setdefault(key, []).append(value * 60 / args.idle)
         top = sorted(((statistics.median(v), k) for k, v in threads.items()), reverse=True)[:8]
+        label = f"{name} (floor)" if name in FLOORS else name
         if top:
-            print(f"  wake-ups per 60 s by thread, {name}: " + ", ".join(f"{k} {v:.0f}" for v, k in top))
+            print(f"  wake-ups per 60 s by thread, {label}: " + ", ".join(f"{k} {v:.0f}" for v, k in top))
 
 
 def main():
@@ -235,11 +271,11 @@ def main():
     for number in rounds:
         order = plan[number % len(plan):] + plan[:number % len(plan)]  # rotated each round
         label = "warm-up" if number == 0 else f"round {number}/{args.rounds}"
-        print(f"{label}: {', '.join(name for name, _, _, _ in order)}", flush=True)
-        for name, kind, argv, env in order:
-            figures = launch(kind, argv, env, args, private)
+        print(f"{label}: {', '.join(one.name for one in order)}", flush=True)
+        for one in order:
+            figures = launch(one, args, private)
             if figures is not None and number > 0:
-                results.add(name, figures)
+                results.add(one.name, figures)
     print(f"took {time.monotonic() - started:.0f} s")
     table(results, args.rounds, args)
 

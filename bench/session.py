@@ -3,7 +3,8 @@ display, D-Bus session and network namespace (bench/run.py starts it there),
 against the test service. Writes its figures as JSON.
 
   python3 bench/session.py --kind main|idle|rerender|windows --out FILE
-                           [--idle S] [--windows N] -- PROGRAM ARGS...
+                           [--idle S] [--windows N] [--no-validators]
+                           -- PROGRAM ARGS...
 
 main      start until /admin's load event, CPU used until then, PSS 5 s
           later, then CPU and wake-ups over S seconds idle, then PSS per
@@ -15,6 +16,10 @@ windows   PSS per conversation window only
 Processes are the program and everything it started; figures are read
 from /proc (CPU: utime + stime; wake-ups: voluntary context switches of
 every thread; memory: Pss of smaps_rollup).
+
+--no-validators: the service sends the inbox list without an ETag or a
+Last-Modified, whole every time and never 304, as a service that does not
+validate: each poll then fetches and reads the whole list.
 """
 import argparse
 import json
@@ -194,7 +199,7 @@ def run(args):
     service._control("POST", "reset", {"conversations": conversations(max(args.windows, 1))})
     service._control("POST", "bench", {"home_list": True, "beacon": True,
                                        "refresh_ms": RERENDER_MS if args.kind == "rerender" else 0,
-                                       "refresh_rows": RERENDER_ROWS})
+                                       "refresh_rows": RERENDER_ROWS, "validators": not args.no_validators})
     figures = {}
     started = time.monotonic()
     program = desktop.spawn("program", args.program)
@@ -235,6 +240,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--idle", type=float, default=60.0)
     parser.add_argument("--windows", type=int, default=3)
+    parser.add_argument("--no-validators", action="store_true",
+                        help="the list without ETag or Last-Modified, never 304")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     Path(args.out).write_text(json.dumps(run(args)))

@@ -2,7 +2,8 @@
 inbox list as the admin home page, its re-render pace, and a record of
 every page load, reported by the page itself when its load event fires.
 
-  POST /__control/bench    {home_list?, refresh_ms?, refresh_rows?, beacon?}
+  POST /__control/bench    {home_list?, refresh_ms?, refresh_rows?, beacon?,
+                            validators?}
   GET  /__control/loads    [{path, t}]: page loads since the last bench
                            config, t in CLOCK_MONOTONIC seconds
   POST /bench/loaded       the page's own report (body: its path)
@@ -31,6 +32,9 @@ class State:
         self.refresh_ms = 3000  # the list's re-render pace (0: never)
         self.refresh_rows = 0  # rows rendered again each time (0: all)
         self.beacon = False  # pages report their load event
+        # The list page carries an ETag and a Last-Modified and answers 304;
+        # off, it is sent whole every time, as by a service that never validates.
+        self.validators = True
         self._loads = []
 
     def configure(self, changes):
@@ -39,12 +43,13 @@ class State:
             self.refresh_ms = max(0, int(changes.get("refresh_ms", self.refresh_ms)))
             self.refresh_rows = max(0, int(changes.get("refresh_rows", self.refresh_rows)))
             self.beacon = bool(changes.get("beacon", self.beacon))
+            self.validators = bool(changes.get("validators", self.validators))
             self._loads = []
             return self.as_dict()
 
     def as_dict(self):
         return {"home_list": self.home_list, "refresh_ms": self.refresh_ms,
-                "refresh_rows": self.refresh_rows, "beacon": self.beacon}
+                "refresh_rows": self.refresh_rows, "beacon": self.beacon, "validators": self.validators}
 
     def loaded(self, path):
         with self._lock:

@@ -191,7 +191,8 @@ def _admin(service, req):
 
 def _list_page(service, req):
     """The conversation list, validated as a real server does: an ETag and a
-    Last-Modified, and 304 to a request whose validators still hold."""
+    Last-Modified, and 304 to a request whose validators still hold. Without
+    validators (the bench control's switch), the whole list every time."""
     config, inbox = service.config, service.inbox
     if config.list_delay_ms:
         time.sleep(config.list_delay_ms / 1000)
@@ -207,13 +208,16 @@ def _list_page(service, req):
     if config.list_fault == "stall-body":
         response.stall_after = len(response.body) // 2
         return response
+    cache = ("Cache-Control", "private, no-cache")
+    response.headers = [h for h in response.headers if h[0] != "Cache-Control"] + [cache]
+    if not service.bench.validators:
+        return response
     tag = '"' + hashlib.sha256(response.body).hexdigest()[:32] + '"'
     modified = inbox.modified()
-    validators = [("Cache-Control", "private, no-cache"), ("ETag", tag),
-                  ("Last-Modified", formatdate(modified, usegmt=True))]
-    response.headers = [h for h in response.headers if h[0] != "Cache-Control"] + validators
+    validators = [("ETag", tag), ("Last-Modified", formatdate(modified, usegmt=True))]
+    response.headers += validators
     if _still_valid(req, tag, modified):
-        return Response(HTTPStatus.NOT_MODIFIED, b"", validators)
+        return Response(HTTPStatus.NOT_MODIFIED, b"", [cache, *validators])
     return response
 
 
