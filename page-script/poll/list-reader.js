@@ -45,8 +45,11 @@ function countOf(counter) {
 function listFromPage(text) {
   const page = new DOMParser().parseFromString(text, 'text/html');
   const counter = page.querySelector(COUNT_SELECTOR);
-  if (!counter) return null;
-  return { count: countOf(counter), rows: Array.from(page.querySelectorAll(ROW_SELECTOR), rowRecord) };
+  const list = counter && { count: countOf(counter), rows: Array.from(page.querySelectorAll(ROW_SELECTOR), rowRecord) };
+  // The parsed page is dropped at once rather than at the collector's next
+  // pass: its nodes are freed as they leave the document.
+  page.replaceChildren();
+  return list || null;
 }
 
 // Where each row's markup starts (the "<" of its start tag), its id and its

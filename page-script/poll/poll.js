@@ -27,9 +27,32 @@ let seenStored = false;
 // response with the same validators, is not read again.
 let lastVersion = null;
 let lastCount = 0;
+// The body of the list last read in full. A service that sends no
+// validators answers every poll with the whole list: when the body is the
+// same, nothing in it is read again. (The rows remembered by the reader
+// are pieces of this text, so keeping it costs nothing more.)
+let lastText = null;
 // Polls in a row that could not read the list (network, time limit, a
 // server error, a page that is not the list).
 let failures = 0;
+// What the shell was last told: a count, or a state. The same is not told
+// again: each command is a message to the shell and a title and badge it
+// would check for nothing.
+let told = null;
+
+function tell(command, args, key) {
+  if (told === key) return;
+  told = key;
+  invoke(command, args);
+}
+
+function tellCount(count) {
+  tell('set_unread', { count }, 'count:' + count);
+}
+
+function tellState(state) {
+  tell('set_inbox_state', { state }, 'state:' + state);
+}
 
 // Notes the rows in the seen map, and only then announces what is fresh:
 // a reply that could not be stored is still remembered by this document.
@@ -96,6 +119,14 @@ const READ = 'read';
 const SESSION_ENDED = 'session_ended';
 const FAILED = 'failed';
 
+// The list as last read: the same count, no fresh reply; only a seen map
+// that storage refused before is offered to it again.
+function listUnchanged() {
+  tellCount(lastCount);
+  if (!seenStored) seenStored = storeSeen(documentSeen);
+  return READ;
+}
+
 async function checkInbox(call) {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), POLL_LIMIT_MS);
@@ -115,20 +146,23 @@ async function checkInbox(call) {
       response.status === 304 ? lastVersion !== null : response.ok && sameVersion(versionOf(response), lastVersion);
     if (unchanged) {
       response.body?.cancel().catch(() => {});
-      invoke('set_unread', { count: lastCount });
-      if (!seenStored) seenStored = storeSeen(documentSeen);
-      return READ;
+      return listUnchanged();
     }
     if (!response.ok) return FAILED;
     const version = versionOf(response);
     const text = await response.text();
     if (call !== inFlight) return FAILED;
+    if (text === lastText) {
+      lastVersion = version;
+      return listUnchanged();
+    }
     const list = readList(text);
     if (!list) return FAILED;
-    invoke('set_unread', { count: list.count });
+    tellCount(list.count);
     takeNote(list.rows);
     lastVersion = version;
     lastCount = list.count;
+    lastText = text;
     return READ;
   } finally {
     clearTimeout(timer);
@@ -143,9 +177,9 @@ function report(outcome) {
     failures = 0;
   } else if (outcome === SESSION_ENDED) {
     failures = 0;
-    invoke('set_inbox_state', { state: 'session_ended' });
+    tellState('session_ended');
   } else if (++failures >= FAILURES_TOLD) {
-    invoke('set_inbox_state', { state: 'unreachable' });
+    tellState('unreachable');
   }
 }
 

@@ -11,7 +11,6 @@
 #include "app/notified.h"
 #include "app/permissions.h"
 #include "app/poll.h"
-#include "app/unread.h"
 #include "app/url_rules.h"
 #include "app/window_kinds.h"
 

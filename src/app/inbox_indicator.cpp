@@ -1,9 +1,13 @@
 #include "app/inbox_indicator.h"
 
-#include "app/unread.h"
 #include "app/window_kinds.h"
 
 namespace quillora {
+
+std::string unread_title(std::uint32_t count) {
+  if (count == 0) return "Quillora";
+  return "Quillora · " + std::to_string(count) + " por atender";
+}
 
 std::string inbox_state_title(InboxState state) {
   switch (state) {
@@ -25,17 +29,14 @@ void InboxIndicator::counted(std::uint32_t count) {
     session_notice_shown_ = false;
   }
   state_.reset();
-  set_unread(shell_, count);
+  show(unread_title(count), count);
 }
 
 void InboxIndicator::set_state(InboxState state) {
   const bool session_just_ended = state == InboxState::kSessionEnded && state_ != state;
   state_ = state;
-  if (auto main = shell_.find_window(kMainLabel)) {
-    main->set_title(inbox_state_title(state));
-    // A count that no longer holds is not shown.
-    shell_.set_badge(0);
-  }
+  // A count that no longer holds is not shown.
+  show(inbox_state_title(state), 0);
   if (!session_just_ended) return;
   bool working_here = false;
   for (const auto& window : shell_.windows()) working_here |= window->focused() == true;
@@ -47,6 +48,17 @@ void InboxIndicator::set_state(InboxState state) {
     notice.action = shell::NotificationAction::kSignIn;
     session_notice_shown_ = shell_.notify(notice) || session_notice_shown_;
   }
+}
+
+void InboxIndicator::show(const std::string& title, std::uint32_t badge) {
+  auto main = shell_.find_window(kMainLabel);
+  if (!main) return;
+  main->set_title(title);
+  // The badge is a broadcast to every listener on the bus: sent when it
+  // changes, not at every poll. A failed one is sent again next time.
+  if (badge_ == badge) return;
+  badge_.reset();
+  if (shell_.set_badge(badge)) badge_ = badge;
 }
 
 void InboxIndicator::sign_in_clicked() {

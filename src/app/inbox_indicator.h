@@ -1,7 +1,8 @@
 // What the main window's title and the launcher badge say about the inbox
 // when it cannot be counted: the service session has ended (the list's
-// address answers with the login page), or the list cannot be read. The next
-// count (set_unread) puts the count back. The change into an ended session
+// address answers with the login page), or the list cannot be read; and the
+// count itself while it can be. The next count (set_unread) puts the count
+// back. The change into an ended session
 // is also told by a native notification when the user is elsewhere, and a
 // click on it brings the main window to the service's admin page; the next
 // count withdraws it.
@@ -28,6 +29,8 @@ inline constexpr std::string_view kSessionEndedNotificationTitle =
 inline constexpr std::string_view kSessionEndedNotificationBody =
     "Vuelve a entrar para seguir recibiendo avisos.";
 
+// "Quillora" for 0, else "Quillora · <count> por atender".
+std::string unread_title(std::uint32_t count);
 // "Quillora · sesión cerrada" or "Quillora · sin conexión".
 std::string inbox_state_title(InboxState state);
 
@@ -37,7 +40,8 @@ class InboxIndicator {
   // notification leads (its /admin).
   InboxIndicator(shell::Shell& shell, std::string service_origin);
 
-  // The set_unread work: the count's title and badge.
+  // The set_unread work: the count's title ("Quillora · N por atender", or
+  // "Quillora" for 0) and badge (0 hides it). Nothing without a main window.
   void counted(std::uint32_t count);
   // The set_inbox_state work: the state's title, no badge, and the session
   // notification on the change into an ended session while no window of
@@ -48,10 +52,13 @@ class InboxIndicator {
   void sign_in_clicked();
 
  private:
+  void show(const std::string& title, std::uint32_t badge);
+
   shell::Shell& shell_;
   std::string service_origin_;
   std::optional<InboxState> state_;    // none while the inbox is counted
   bool session_notice_shown_ = false;  // since the last count
+  std::optional<std::uint32_t> badge_;  // what the launcher was last sent
 };
 
 }  // namespace quillora

@@ -1,10 +1,9 @@
-// Announcements of new replies, the replay of a missed notification as a
-// banner, and the unread title and launcher badge, against the recording fake shell.
+// Announcements of new replies and the replay of a missed notification as a
+// banner, against the recording fake shell.
 #include "app/announce.h"
 
 #include <gtest/gtest.h>
 
-#include "app/unread.h"
 #include "fake_shell.h"
 
 namespace quillora {
@@ -259,47 +258,6 @@ TEST_F(AnnounceTest, ShellFailuresAreIgnored) {
   main->fail_operations = true;
   announcer.window_event(*main, shell::WindowEvent::kFocusGained);
   EXPECT_FALSE(notified.take());
-}
-
-TEST(Unread, TitleOfTheMainWindowAndTheLauncherBadge) {
-  const std::pair<std::uint32_t, const char*> cases[] = {
-      {0, "Quillora"},
-      {1, "Quillora · 1 por atender"},
-      {5, "Quillora · 5 por atender"},
-      {5, "Quillora · 5 por atender"},  // set again, published again
-      {4294967295u, "Quillora · 4294967295 por atender"},
-      {0, "Quillora"},
-  };
-  FakeShell shell;
-  auto main = add_window(shell, "main", std::nullopt, false);
-  auto conv = add_window(shell, "conv-4", std::nullopt, false);
-  conv->title = "Ana";
-  std::vector<std::uint32_t> published;
-  for (const auto& [count, title] : cases) {
-    set_unread(shell, count);
-    published.push_back(count);
-    EXPECT_EQ(main->title, title);
-    EXPECT_EQ(shell.badges, published);
-  }
-  EXPECT_EQ(conv->title, "Ana");
-
-  main->close();
-  set_unread(shell, 3);  // without a main window nothing changes
-  EXPECT_EQ(conv->title, "Ana");
-  EXPECT_EQ(shell.badges, published);
-}
-
-TEST(Unread, FailuresOfTitleAndBadgeAreIndependent) {
-  FakeShell shell;
-  auto main = add_window(shell, "main", std::nullopt, false);
-  shell.fail_badge = true;
-  set_unread(shell, 2);
-  EXPECT_EQ(main->title, "Quillora · 2 por atender");
-
-  shell.fail_badge = false;
-  main->fail_operations = true;
-  set_unread(shell, 4);
-  EXPECT_EQ(shell.badges, std::vector<std::uint32_t>{4});
 }
 
 }  // namespace

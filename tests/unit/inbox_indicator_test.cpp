@@ -53,6 +53,55 @@ void apply(InboxIndicator& indicator, const Report& report) {
   if (report.state) indicator.set_state(*report.state);
 }
 
+TEST(InboxIndicator, TheCountInTheMainWindowsTitleAndOnTheLauncher) {
+  struct Case {
+    std::uint32_t count;
+    const char* title;
+    bool published;  // a badge sent: only when it changes
+  };
+  const Case cases[] = {
+      {0, "Quillora", true},
+      {1, "Quillora · 1 por atender", true},
+      {5, "Quillora · 5 por atender", true},
+      {5, "Quillora · 5 por atender", false},
+      {4294967295u, "Quillora · 4294967295 por atender", true},
+      {0, "Quillora", true},
+  };
+  FakeShell shell;
+  auto main = add_window(shell, "main");
+  auto conv = add_window(shell, "conv-4");
+  conv->title = "Ana";
+  InboxIndicator indicator(shell, kOrigin);
+  std::vector<std::uint32_t> published;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    indicator.counted(c.count);
+    if (c.published) published.push_back(c.count);
+    EXPECT_EQ(main->title, c.title);
+    EXPECT_EQ(shell.badges, published);
+  }
+  EXPECT_EQ(conv->title, "Ana");
+
+  main->close();
+  indicator.counted(3);  // without a main window nothing changes
+  EXPECT_EQ(conv->title, "Ana");
+  EXPECT_EQ(shell.badges, published);
+}
+
+TEST(InboxIndicator, AFailedTitleOrBadgeLeavesTheOtherAndTheBadgeIsSentAgain) {
+  FakeShell shell;
+  auto main = add_window(shell, "main");
+  InboxIndicator indicator(shell, kOrigin);
+  shell.fail_badge = true;
+  indicator.counted(2);
+  EXPECT_EQ(main->title, "Quillora · 2 por atender");
+
+  shell.fail_badge = false;
+  main->fail_operations = true;
+  indicator.counted(2);  // the badge that failed goes out now
+  EXPECT_EQ(shell.badges, std::vector<std::uint32_t>{2});
+}
+
 TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
   const auto ended = InboxState::kSessionEnded;
   const auto unreachable = InboxState::kUnreachable;

@@ -1,7 +1,8 @@
 // The inbox poll against what a real service does now and then: login pages
 // and maintenance pages at the list's address, requests that never finish,
 // storage that refuses the seen map, a page's <base>, huge ids, unchanged
-// lists (a 304 without a body, whether or not the browser keeps a cache).
+// lists (a 304 without a body, whether or not the browser keeps a cache, or
+// the same body again from a service without validators).
 import assert from 'node:assert/strict';
 import { after, beforeEach, describe, test } from 'node:test';
 import { eventually, launchBrowser, openBrowserAndService, settle } from './helpers.mjs';
@@ -43,12 +44,13 @@ const seenWrites = (page) => page.evaluate(() => window.__seenWrites);
 describe('what is not the list', () => {
   test('tells only that the session ended, leaves the map; the next real list announces only what is new', async () => {
     const cases = [
-      // [what the service answers, its settings, what the poll sends]
-      ['login page, next= encoded', { login: true }, [inboxState('session_ended')]],
-      ['login page, next= written as is', { login: true, login_next: 'raw' }, [inboxState('session_ended')]],
-      ['a 200 page without the list', { list_fault: 'maintenance' }, []],
+      // [what the service answers, its settings, what the poll sends, what
+      // the next list read sends: the count again only after a state]
+      ['login page, next= encoded', { login: true }, [inboxState('session_ended')], [unread(3)]],
+      ['login page, next= written as is', { login: true, login_next: 'raw' }, [inboxState('session_ended')], [unread(3)]],
+      ['a 200 page without the list', { list_fault: 'maintenance' }, [], []],
     ];
-    for (const [label, fault, sent] of cases) {
+    for (const [label, fault, sent, count] of cases) {
       await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
       await service.control('reset', {});
       const { page, context, commands } = await pollPage();
@@ -63,7 +65,7 @@ describe('what is not the list', () => {
         assert.equal(redirect.status, 302, label); // the login address names the list
       }
       await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
-      assert.deepEqual(await poll(page, commands), [unread(3), notify(12, 'María López', 'Nuevo')], label);
+      assert.deepEqual(await poll(page, commands), [...count, notify(12, 'María López', 'Nuevo')], label);
       await context.close();
     }
   });
@@ -105,7 +107,7 @@ describe('the inbox state told to the shell', () => {
       assert.deepEqual(await poll(page, commands), [], `${label}: first`);
       assert.deepEqual(await poll(page, commands), [], `${label}: second`);
       assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: third`);
-      assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: fourth`);
+      assert.deepEqual(await poll(page, commands), [], `${label}: fourth, told once`);
       await heal(page);
       assert.deepEqual(await poll(page, commands), [unread(3)], `${label}: back`);
       await fail(page);
@@ -136,16 +138,19 @@ describe('the inbox state told to the shell', () => {
     await context.close();
   });
 
-  test('a session that ends is told at every poll, a failure between them counts afresh', async () => {
+  test('a session that ends is told once until the count is told again; a failure between them counts afresh', async () => {
     const { page, context, commands } = await pollPage();
     await poll(page, commands);
     await service.control('config', { login: true });
     assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
-    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
+    assert.deepEqual(await poll(page, commands), [], 'not again');
     await service.control('config', { login: false, list_fault: 'unavailable' });
     assert.deepEqual(await poll(page, commands), []);
     await service.control('config', { list_fault: null });
     assert.deepEqual(await poll(page, commands), [unread(3)]);
+    await service.control('config', { login: true });
+    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')], 'ended again');
+    await service.control('config', { login: false });
     await context.close();
   });
 });
@@ -176,7 +181,7 @@ describe('a request that does not finish', () => {
 
       await service.control('config', { list_fault: null });
       await service.control('message', { id: 7, text: 'Sigo aquí', time: '12:30' });
-      assert.deepEqual(await poll(page, commands), [unread(3), notify(7, 'Jorge Pérez', 'Sigo aquí')], fault);
+      assert.deepEqual(await poll(page, commands), [notify(7, 'Jorge Pérez', 'Sigo aquí')], fault);
       await context.close();
     }
   });
@@ -190,13 +195,13 @@ describe('storage that refuses the seen map', () => {
     await service.control('message', { id: 31, text: 'Una duda', time: '13:00' });
     const announced = [unread(4), notify(31, 'Lucía Fernández', 'Una duda')];
     assert.deepEqual(await poll(page, commands), announced, 'first poll after the reply');
-    assert.deepEqual(await poll(page, commands), [unread(4)], 'not again in this document');
-    assert.deepEqual(await poll(page, commands), [unread(4)], 'nor later');
+    assert.deepEqual(await poll(page, commands), [], 'not again in this document');
+    assert.deepEqual(await poll(page, commands), [], 'nor later');
 
     await page.reload(); // a new document reads the old stored map
     await page.evaluate(() => (window.__refuseSeen = true));
     assert.deepEqual(await poll(page, commands), announced, 'new document');
-    assert.deepEqual(await poll(page, commands), [unread(4)], 'once per document');
+    assert.deepEqual(await poll(page, commands), [], 'once per document');
 
     await page.evaluate(() => (window.__refuseSeen = false));
     await poll(page, commands);
@@ -238,16 +243,55 @@ describe('unchanged list', () => {
     await poll(page, commands);
     await service.control('requests/clear', {});
     const writes = await seenWrites(page);
-    assert.deepEqual(await poll(page, commands), [unread(3)]);
-    assert.deepEqual(await poll(page, commands), [unread(3)]);
+    assert.deepEqual(await poll(page, commands), []);
+    assert.deepEqual(await poll(page, commands), []);
     assert.equal(await seenWrites(page), writes, 'no write for an unchanged list');
     await service.control('message', { id: 4, text: 'Hola de nuevo', time: '14:00' });
-    assert.deepEqual(await poll(page, commands), [unread(3), notify(4, 'Andrés Gómez', 'Hola de nuevo')]);
+    assert.deepEqual(await poll(page, commands), [notify(4, 'Andrés Gómez', 'Hola de nuevo')]);
     assert.equal(await seenWrites(page), writes + 1);
     const requests = await listRequests();
     assert.deepEqual(requests.map((r) => [r.status, Boolean(r.headers['if-none-match'])]), [
       [304, true], [304, true], [200, true],
     ]);
+    await context.close();
+  });
+
+  test('served whole again by a service without validators, is not parsed again; a change is read', async () => {
+    const { page, context, commands } = await pollPage();
+    // Counts what parses markup: the whole page, or a piece of it.
+    await page.evaluate(() => {
+      window.__parses = 0;
+      const parse = DOMParser.prototype.parseFromString;
+      DOMParser.prototype.parseFromString = function (...args) {
+        window.__parses++;
+        return parse.apply(this, args);
+      };
+      const markup = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+      Object.defineProperty(Element.prototype, 'innerHTML', {
+        get: markup.get,
+        set(value) {
+          if (value) window.__parses++;
+          markup.set.call(this, value);
+        },
+      });
+    });
+    const parses = () => page.evaluate(() => window.__parses);
+    const row = (id, message) =>
+      `<div class="norva-inbox-row" data-testid="conversation-row-${id}" data-unread="true">` +
+      `<span class="norva-inbox-contact">C${id}</span><span class="norva-inbox-message">${message}</span>` +
+      '<span class="norva-inbox-time">10:00</span></div>';
+    let body = '<a data-testid="inbox-filter-por-atender" data-count="1">1</a>' + row(1, 'uno');
+    await page.route('**/admin/conversations?filter=todas', (route) =>
+      route.fulfill({ status: 200, contentType: 'text/html', body })
+    );
+    assert.deepEqual(await poll(page, commands), [unread(1)]);
+    const afterFirst = await parses();
+    assert.ok(afterFirst > 0);
+    assert.deepEqual(await poll(page, commands), [], 'the same body');
+    assert.deepEqual(await poll(page, commands), [], 'and again');
+    assert.equal(await parses(), afterFirst, 'nothing parsed for the same body');
+    body = body.replace('uno', 'uno bis');
+    assert.deepEqual(await poll(page, commands), [notify(1, 'C1', 'uno bis')]);
     await context.close();
   });
 
@@ -263,7 +307,7 @@ describe('unchanged list', () => {
       '<!doctype html><html><body><a data-testid="inbox-filter-por-atender" data-count="2">2</a>' +
       `<div id="inbox-list">${rows.join('')}</div></body></html>`;
     const versions = [
-      ['plain rows', list(row(1, 'uno'), row(2, 'dos')), []],
+      ['plain rows', list(row(1, 'uno'), row(2, 'dos')), [unread(2)]],
       ['one row changed', list(row(1, 'uno'), row(2, 'dos bis')), [notify(2, 'C2', 'dos bis')]],
       ['the row mark inside a message', list(row(1, 'mira data-testid="conversation-row-9" aquí'), row(2, 'dos bis')),
         [notify(1, 'C1', 'mira data-testid="conversation-row-9" aquí')]],
@@ -276,7 +320,7 @@ describe('unchanged list', () => {
     );
     for (const [label, html, expected] of versions) {
       body = html;
-      assert.deepEqual(await poll(page, commands), [unread(2), ...expected], label);
+      assert.deepEqual(await poll(page, commands), expected, label);
     }
     await context.close();
   });
