@@ -56,8 +56,8 @@ class InboxIndicator {
 
   shell::Shell& shell_;
   std::string service_origin_;
-  std::optional<InboxState> state_;    // none while the inbox is counted
-  bool session_notice_shown_ = false;  // since the last count
+  std::optional<InboxState> state_;     // none while the inbox is counted
+  bool session_notice_shown_ = false;   // since the last count
   std::optional<std::uint32_t> badge_;  // what the launcher was last sent
 };
 
