@@ -57,6 +57,12 @@ std::string view_uri(const WebWindow& w) {
   return uri ? uri : "";
 }
 
+// Whether the view may draw through accelerated compositing.
+bool accelerated(WebKitWebView* view) {
+  return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)) !=
+         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
   for (const auto& handle : shell.windows()) {
@@ -65,7 +71,8 @@ json describe_windows(GtkShell& shell) {
     json entry = {{"label", w->label()},
                   {"title", gtk_window_get_title(window) ? gtk_window_get_title(window) : ""},
                   {"url", view_uri(*w)},
-                  {"focused", gtk_window_is_active(window) != FALSE}};
+                  {"focused", gtk_window_is_active(window) != FALSE},
+                  {"accelerated", accelerated(w->view())}};
     if (auto p = w->handle()->outer_position()) {
       entry["x"] = p->x;
       entry["y"] = p->y;
@@ -91,7 +98,9 @@ json describe_windows(GtkShell& shell) {
   for (const auto& popup : shell.popups()) {
     const char* title = gtk_window_get_title(popup->window());
     const char* uri = webkit_web_view_get_uri(popup->view());
-    json entry = {{"title", title ? title : ""}, {"url", uri ? uri : ""}};
+    json entry = {{"title", title ? title : ""},
+                  {"url", uri ? uri : ""},
+                  {"accelerated", accelerated(popup->view())}};
     if (auto xid = xid_of(popup->window())) entry["xid"] = *xid;
     WindowState state;
     popup->report(state);
