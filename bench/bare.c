@@ -9,6 +9,8 @@
 // at document start), to tell what a script costs apart from the rest.
 // BARE_POLL_CALL=JS evaluates JS in the main view 5 s after start and every
 // 20 s after that, as the program's inbox clock calls its page's poll.
+// BARE_NO_COMPOSITING=1 draws without accelerated compositing, as the
+// program does on a machine without a GPU: the floor in the same drawing.
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
 
   main_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  if (g_strcmp0(g_getenv("BARE_NO_COMPOSITING"), "1") == 0)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(main_view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const char* script_file = g_getenv("BARE_USER_SCRIPT");
   if (script_file && *script_file) {
     char* source = NULL;

@@ -70,7 +70,9 @@ def launches(args):
             Launch("bare-poll-novalid", "idle", bare, MINIMAL_POLL, validators=False),
             Launch("quillora-rerender", "rerender", quillora), Launch("bare-rerender", "rerender", bare),
             Launch("bare-poll-rerender", "rerender", bare, MINIMAL_POLL),
-            Launch("bare-related", "windows", related)]
+            Launch("bare-related", "windows", related),
+            # The floor drawn as the program draws without a GPU.
+            Launch("bare-poll-no-compositing", "idle", bare, {**MINIMAL_POLL, "BARE_NO_COMPOSITING": "1"})]
     if args.before:
         before = [str(args.before)]
         plan += [Launch("before", "main", before), Launch("before-novalid", "idle", before, validators=False),
@@ -231,8 +233,18 @@ def table(r, rounds, args):
     for cells, detail in rows:
         if detail:
             print(f"  {cells[0]}: {detail}")
+    # Without a GPU the program draws without accelerated compositing; the
+    # bare program draws with it unless told. The floor drawn the same way:
+    print("  floor drawn without accelerated compositing (as the program draws without a GPU): "
+          f"CPU {r.cell('bare-poll-no-compositing', 'cpu_ms', 'all', fmt=ms)} ms, wake-ups "
+          f"{r.cell('bare-poll-no-compositing', 'wakeups', 'all', fmt=ms)}, PSS "
+          f"{r.cell('bare-poll-no-compositing', 'pss_mib', 'all', fmt=ms)} MiB; Quillora to it: CPU "
+          f"{ratio(r.median('quillora', 'cpu_ms', 'all'), r.median('bare-poll-no-compositing', 'cpu_ms', 'all'))}, "
+          f"wake-ups {ratio(r.median('quillora', 'wakeups', 'all'), r.median('bare-poll-no-compositing', 'wakeups', 'all'))}, "
+          f"PSS {ratio(r.median('quillora', 'pss_mib', 'all'), r.median('bare-poll-no-compositing', 'pss_mib', 'all'))}")
     # Each program's threads beside its floor's.
-    for name in ("quillora", "bare-poll", "quillora-novalid", "bare-poll-novalid", "bare", "quillora-rerender"):
+    for name in ("quillora", "bare-poll", "bare-poll-no-compositing", "quillora-novalid", "bare-poll-novalid", "bare",
+                 "quillora-rerender"):
         threads = {}
         for figures in r.runs.get(name, []):
             for key, value in (figures.get("thread_wakeups") or {}).items():
