@@ -11,6 +11,7 @@ from harness.processes import descendants
 from harness.service import ORIGIN
 from harness.wait import wait_until
 
+ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 CONVERSATION = ORIGIN + "/admin/conversations/12"
 
 
