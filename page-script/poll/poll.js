@@ -35,23 +35,20 @@ let lastText = null;
 // Polls in a row that could not read the list (network, time limit, a
 // server error, a page that is not the list).
 let failures = 0;
-// What the shell was last told: a count, or a state. The same is not told
-// again: each command is a message to the shell and a title and badge it
-// would check for nothing.
-let told = null;
-
-function tell(command, args, key) {
-  if (told === key) return;
-  told = key;
-  invoke(command, args);
-}
+// The state the shell was last told, until a count follows: an outage or an
+// ended session is told once, not at every poll. The count is told at every
+// list read, as the shell sets the title from it.
+let stateTold = null;
 
 function tellCount(count) {
-  tell('set_unread', { count }, 'count:' + count);
+  stateTold = null;
+  invoke('set_unread', { count });
 }
 
 function tellState(state) {
-  tell('set_inbox_state', { state }, 'state:' + state);
+  if (stateTold === state) return;
+  stateTold = state;
+  invoke('set_inbox_state', { state });
 }
 
 // Notes the rows in the seen map, and only then announces what is fresh:

@@ -44,13 +44,12 @@ const seenWrites = (page) => page.evaluate(() => window.__seenWrites);
 describe('what is not the list', () => {
   test('tells only that the session ended, leaves the map; the next real list announces only what is new', async () => {
     const cases = [
-      // [what the service answers, its settings, what the poll sends, what
-      // the next list read sends: the count again only after a state]
-      ['login page, next= encoded', { login: true }, [inboxState('session_ended')], [unread(3)]],
-      ['login page, next= written as is', { login: true, login_next: 'raw' }, [inboxState('session_ended')], [unread(3)]],
-      ['a 200 page without the list', { list_fault: 'maintenance' }, [], []],
+      // [what the service answers, its settings, what the poll sends]
+      ['login page, next= encoded', { login: true }, [inboxState('session_ended')]],
+      ['login page, next= written as is', { login: true, login_next: 'raw' }, [inboxState('session_ended')]],
+      ['a 200 page without the list', { list_fault: 'maintenance' }, []],
     ];
-    for (const [label, fault, sent, count] of cases) {
+    for (const [label, fault, sent] of cases) {
       await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
       await service.control('reset', {});
       const { page, context, commands } = await pollPage();
@@ -65,7 +64,7 @@ describe('what is not the list', () => {
         assert.equal(redirect.status, 302, label); // the login address names the list
       }
       await service.control('config', { login: false, login_next: 'encoded', list_fault: null });
-      assert.deepEqual(await poll(page, commands), [...count, notify(12, 'María López', 'Nuevo')], label);
+      assert.deepEqual(await poll(page, commands), [unread(3), notify(12, 'María López', 'Nuevo')], label);
       await context.close();
     }
   });
@@ -181,7 +180,7 @@ describe('a request that does not finish', () => {
 
       await service.control('config', { list_fault: null });
       await service.control('message', { id: 7, text: 'Sigo aquí', time: '12:30' });
-      assert.deepEqual(await poll(page, commands), [notify(7, 'Jorge Pérez', 'Sigo aquí')], fault);
+      assert.deepEqual(await poll(page, commands), [unread(3), notify(7, 'Jorge Pérez', 'Sigo aquí')], fault);
       await context.close();
     }
   });
@@ -195,13 +194,13 @@ describe('storage that refuses the seen map', () => {
     await service.control('message', { id: 31, text: 'Una duda', time: '13:00' });
     const announced = [unread(4), notify(31, 'Lucía Fernández', 'Una duda')];
     assert.deepEqual(await poll(page, commands), announced, 'first poll after the reply');
-    assert.deepEqual(await poll(page, commands), [], 'not again in this document');
-    assert.deepEqual(await poll(page, commands), [], 'nor later');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'not again in this document');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'nor later');
 
     await page.reload(); // a new document reads the old stored map
     await page.evaluate(() => (window.__refuseSeen = true));
     assert.deepEqual(await poll(page, commands), announced, 'new document');
-    assert.deepEqual(await poll(page, commands), [], 'once per document');
+    assert.deepEqual(await poll(page, commands), [unread(4)], 'once per document');
 
     await page.evaluate(() => (window.__refuseSeen = false));
     await poll(page, commands);
@@ -243,11 +242,11 @@ describe('unchanged list', () => {
     await poll(page, commands);
     await service.control('requests/clear', {});
     const writes = await seenWrites(page);
-    assert.deepEqual(await poll(page, commands), []);
-    assert.deepEqual(await poll(page, commands), []);
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
+    assert.deepEqual(await poll(page, commands), [unread(3)]);
     assert.equal(await seenWrites(page), writes, 'no write for an unchanged list');
     await service.control('message', { id: 4, text: 'Hola de nuevo', time: '14:00' });
-    assert.deepEqual(await poll(page, commands), [notify(4, 'Andrés Gómez', 'Hola de nuevo')]);
+    assert.deepEqual(await poll(page, commands), [unread(3), notify(4, 'Andrés Gómez', 'Hola de nuevo')]);
     assert.equal(await seenWrites(page), writes + 1);
     const requests = await listRequests();
     assert.deepEqual(requests.map((r) => [r.status, Boolean(r.headers['if-none-match'])]), [
@@ -287,11 +286,11 @@ describe('unchanged list', () => {
     assert.deepEqual(await poll(page, commands), [unread(1)]);
     const afterFirst = await parses();
     assert.ok(afterFirst > 0);
-    assert.deepEqual(await poll(page, commands), [], 'the same body');
-    assert.deepEqual(await poll(page, commands), [], 'and again');
+    assert.deepEqual(await poll(page, commands), [unread(1)], 'the same body');
+    assert.deepEqual(await poll(page, commands), [unread(1)], 'and again');
     assert.equal(await parses(), afterFirst, 'nothing parsed for the same body');
     body = body.replace('uno', 'uno bis');
-    assert.deepEqual(await poll(page, commands), [notify(1, 'C1', 'uno bis')]);
+    assert.deepEqual(await poll(page, commands), [unread(1), notify(1, 'C1', 'uno bis')]);
     await context.close();
   });
 
@@ -307,7 +306,7 @@ describe('unchanged list', () => {
       '<!doctype html><html><body><a data-testid="inbox-filter-por-atender" data-count="2">2</a>' +
       `<div id="inbox-list">${rows.join('')}</div></body></html>`;
     const versions = [
-      ['plain rows', list(row(1, 'uno'), row(2, 'dos')), [unread(2)]],
+      ['plain rows', list(row(1, 'uno'), row(2, 'dos')), []],
       ['one row changed', list(row(1, 'uno'), row(2, 'dos bis')), [notify(2, 'C2', 'dos bis')]],
       ['the row mark inside a message', list(row(1, 'mira data-testid="conversation-row-9" aquí'), row(2, 'dos bis')),
         [notify(1, 'C1', 'mira data-testid="conversation-row-9" aquí')]],
@@ -320,7 +319,7 @@ describe('unchanged list', () => {
     );
     for (const [label, html, expected] of versions) {
       body = html;
-      assert.deepEqual(await poll(page, commands), expected, label);
+      assert.deepEqual(await poll(page, commands), [unread(2), ...expected], label);
     }
     await context.close();
   });

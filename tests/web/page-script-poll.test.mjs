@@ -15,7 +15,7 @@ const conv = (id, name, text, time, unread = true, extra = {}) => ({ id, name, t
 const pollPage = (options) => openPollPage(browser, service.origin, { options });
 
 describe('inbox poll', () => {
-  test('announces each unread conversation whose last message changed, from the second poll on; tells a new count', async () => {
+  test('announces each unread conversation whose last message changed, from the second poll on', async () => {
     const maria = conv(12, 'María López', 'Hola', '10:42');
     const jorge = conv(7, 'Jorge Pérez', 'Te envío mi CV', '10:15');
     const lucia = conv(31, 'Lucía Fernández', 'Gracias', '09:58');
@@ -23,12 +23,11 @@ describe('inbox poll', () => {
       // [what happens, the inbox, commands expected, seen map expected]
       ['first run: notes what is there', [maria, jorge, lucia], [unread(3)],
         { 7: '10:15|Te envío mi CV', 12: '10:42|Hola', 31: '09:58|Gracias' }],
-      // The count is told when it changes, not again.
-      ['nothing changed', [maria, jorge, lucia], [], null],
-      ['one new time', [{ ...jorge, time: '11:00' }, maria, lucia], [notify(7, 'Jorge Pérez', 'Te envío mi CV')],
+      ['nothing changed', [maria, jorge, lucia], [unread(3)], null],
+      ['one new time', [{ ...jorge, time: '11:00' }, maria, lucia], [unread(3), notify(7, 'Jorge Pérez', 'Te envío mi CV')],
         { 7: '11:00|Te envío mi CV', 12: '10:42|Hola', 31: '09:58|Gracias' }],
       ['one new text', [{ ...maria, text: '¿Seguimos?' }, { ...jorge, time: '11:00' }, lucia],
-        [notify(12, 'María López', '¿Seguimos?')], null],
+        [unread(3), notify(12, 'María López', '¿Seguimos?')], null],
       ['read row changed: stored, not announced', [{ ...lucia, text: 'Nos vemos', unread: false }],
         [unread(0)], { 7: '11:00|Te envío mi CV', 12: '10:42|¿Seguimos?', 31: '09:58|Nos vemos' }],
       ['five fresh rows: three and a summary', [
