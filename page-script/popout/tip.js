@@ -4,17 +4,10 @@ import { ROW_SELECTOR } from '../markup.js';
 import { popIcon } from './icon.js';
 
 const TIP_KEY = 'quillora-desktop:tip-ventanas';
-// The card stays on screen until it is acknowledged, so its shadow is
-// layered rings without blur: a blurred one is drawn through an offscreen
-// surface that the web process keeps (about 10 MiB on a software
-// renderer), rings are plain fills of the same soft look.
-const TIP_SHADOW =
-  'box-shadow:0 3px 0 0 rgba(43,29,58,.06),0 6px 0 2px rgba(43,29,58,.05),0 9px 0 4px rgba(43,29,58,.04),' +
-  '0 12px 0 7px rgba(43,29,58,.035),0 15px 0 10px rgba(43,29,58,.03),0 18px 0 14px rgba(43,29,58,.02);';
 const TIP_STYLE =
   'position:fixed;left:50%;bottom:24px;transform:translateX(-50%);z-index:2147483646;' +
   'width:min(460px,90vw);background:#2B1D3A;color:#fff;border-radius:14px;' +
-  TIP_SHADOW + 'padding:16px 18px;' + FONT;
+  'box-shadow:0 12px 32px rgba(43,29,58,.28);padding:16px 18px;' + FONT;
 const TIP_BUTTON_STYLE =
   'margin-top:12px;border:0;border-radius:9px;padding:7px 14px;background:#FB5D52;' +
   'color:#fff;cursor:pointer;' + FONT + 'font-weight:600;';
