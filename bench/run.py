@@ -193,27 +193,23 @@ def table(r, rounds, args):
     row("PSS per extra conversation window, MiB", ("pss_per_window",), "≤ 50 MiB", fmt=ms,
         detail=f"bare with related views (one web process): {r.cell('bare-related', 'pss_per_window', fmt=ms)}"
                f", ratio {ratio(r.median('quillora', 'pss_per_window'), r.median('bare-related', 'pss_per_window'))}")
-    row("CPU over 60 s idle on /admin (1,000 rows), ms", ("cpu_ms", "all"), "≤ 1.3× floor",
-        floor="bare-poll", fmt=ms,
-        detail=roles("cpu_ms", ("quillora", "quillora"), ("bare", "bare"), ("floor", "bare-poll"),
-                     *earlier(("before", "before"))))
-    row("same, service without validators (200 each poll), ms", ("cpu_ms", "all"), "≤ 1.3× floor",
-        program="quillora-novalid", floor="bare-poll-novalid", before="before-novalid", fmt=ms,
-        detail=roles("cpu_ms", ("quillora", "quillora-novalid"), ("floor", "bare-poll-novalid"),
-                     *earlier(("before", "before-novalid"))))
+    def idle(measure, figure, target):
+        """An idle figure on a service with validators, then on one without."""
+        row(figure, (measure, "all"), target, floor="bare-poll", fmt=ms,
+            detail=roles(measure, ("quillora", "quillora"), ("bare", "bare"), ("floor", "bare-poll"),
+                         *earlier(("before", "before"))))
+        row("same, service without validators (200 each poll)", (measure, "all"), target,
+            program="quillora-novalid", floor="bare-poll-novalid", before="before-novalid", fmt=ms,
+            detail=roles(measure, ("quillora", "quillora-novalid"), ("floor", "bare-poll-novalid"),
+                         *earlier(("before", "before-novalid"))))
+
+    idle("cpu_ms", "CPU over 60 s idle on /admin (1,000 rows), ms", "≤ 1.3× floor")
     row("same, while /admin re-renders 500 rows every 3 s, ms", ("cpu_ms", "all"), "≤ 1.3×",
         program="quillora-rerender", bare="bare-rerender", floor="bare-poll-rerender", before="before-rerender",
         fmt=ms,
         detail=roles("cpu_ms", ("quillora", "quillora-rerender"), ("bare", "bare-rerender"),
                      ("floor", "bare-poll-rerender"), *earlier(("before", "before-rerender"))))
-    row("wake-ups over 60 s idle, all threads of all processes", ("wakeups", "all"), "≤ 1.5× floor",
-        floor="bare-poll", fmt=ms,
-        detail=roles("wakeups", ("quillora", "quillora"), ("bare", "bare"), ("floor", "bare-poll"),
-                     *earlier(("before", "before"))))
-    row("same, service without validators", ("wakeups", "all"), "≤ 1.5× floor",
-        program="quillora-novalid", floor="bare-poll-novalid", before="before-novalid", fmt=ms,
-        detail=roles("wakeups", ("quillora", "quillora-novalid"), ("floor", "bare-poll-novalid"),
-                     *earlier(("before", "before-novalid"))))
+    idle("wakeups", "wake-ups over 60 s idle, all threads of all processes", "≤ 1.5× floor")
 
     print(f"\nnative: medians (min–max) of {rounds} round(s) after the warm-up; idle figures over "
           f"{args.idle:g} s, scaled to 60 s; {args.windows} conversation window(s) of 300 messages")
