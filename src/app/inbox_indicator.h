@@ -1,11 +1,10 @@
-// What the main window's title and the launcher badge say about the inbox
-// when it cannot be counted: the service session has ended (the list's
-// address answers with the login page), or the list cannot be read; and the
-// count itself while it can be. The next count (set_unread) puts the count
-// back. The change into an ended session
-// is also told by a native notification when the user is elsewhere, and a
-// click on it brings the main window to the service's admin page; the next
-// count withdraws it.
+// What the main window's title and the launcher badge say about the inbox:
+// the count while it can be read, else that the service session has ended
+// (the list's address answers with the login page) or that the list cannot
+// be read. The next count (set_unread) puts the count back. The change into
+// an ended session is also told by a native notification when the user is
+// elsewhere, and a click on it brings the main window to the service's admin
+// page; the next count withdraws it.
 #pragma once
 
 #include <cstdint>

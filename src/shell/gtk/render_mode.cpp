@@ -5,7 +5,9 @@
 #include <cstring>
 
 namespace quillora::gtk {
+namespace {
 
+// Whether the machine offers a GPU for rendering: a DRM render node.
 bool gpu_present() {
   static const bool present = [] {
     GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
@@ -22,6 +24,8 @@ bool gpu_present() {
   }();
   return present;
 }
+
+}  // namespace
 
 WebKitSettings* new_view_settings() {
   WebKitSettings* settings = webkit_settings_new();

@@ -6,9 +6,6 @@
 
 namespace quillora::gtk {
 
-// Whether the machine offers a GPU for rendering: a DRM render node.
-bool gpu_present();
-
 // The settings a new view is made with. Without a GPU, accelerated
 // compositing runs on a software GL renderer: its surfaces, textures and
 // threads cost a web process about 300 MiB at rest, and the memory kept
