@@ -113,6 +113,18 @@ def pss_mib(pid):
     return 0.0
 
 
+def pss_kinds_mib(pid):
+    """PSS split into anonymous memory, mapped files and shared memory: a
+    library's code paged in as new paths run is not a leak."""
+    kinds = {"Pss_Anon:": "anon", "Pss_File:": "file", "Pss_Shmem:": "shmem"}
+    out = {}
+    for line in _read(f"/proc/{pid}/smaps_rollup").splitlines():
+        key = line.split(" ", 1)[0]
+        if key in kinds:
+            out[kinds[key]] = int(line.split()[1]) / 1024
+    return out
+
+
 def sample(root):
     """Per process: role, CPU seconds, wake-ups, PSS."""
     return {pid: {"role": role(pid, root), "cpu": cpu_seconds(pid), "wake": wakeups(pid), "pss": pss_mib(pid)}

@@ -7,7 +7,11 @@ The service shows a 1,000-row inbox as /admin, re-rendering 500 rows every
 real clicks and closed again. Each simulated hour is 180 polls (one every
 20 s in real use) and 25 windows opened and closed; at its end, with only
 the main window open, PSS per process and the CPU used are read from /proc.
-Prints the table per simulated hour and the slopes. Never fails on a figure.
+Prints the table per simulated hour and the slopes, and each process
+kind's growth split into anonymous memory and mapped files. Never fails on
+a figure. Run it alone: the engine's libraries are shared with every other
+program that maps them, so another one starting or ending moves the
+mapped-file part of PSS.
 
   python3 bench/soak.py --program BIN [--hours N] [--windows-per-hour N] [--quick]
 
@@ -114,7 +118,9 @@ def session(args):
             hours.append({"hour": hour, "polls": polls, "hour_polls": polls - hour_polls, "windows": windows,
                           "replies": replies, "elapsed_s": time.monotonic() - started,
                           "pss_mib": bench_session.pss(now), "cpu_s": cpu,
-                          "processes": {str(pid): {"role": s["role"], "pss": s["pss"]} for pid, s in now.items()}})
+                          "processes": {str(pid): {"role": s["role"], "pss": s["pss"],
+                                                          "kinds": bench_session.pss_kinds_mib(pid)}
+                                        for pid, s in now.items()}})
             print(f"hour {hour}: {polls} polls, {windows} windows, "
                   f"PSS {hours[-1]['pss_mib']['all']:.1f} MiB", file=sys.stderr, flush=True)
     finally:
@@ -183,6 +189,13 @@ def report(figures):
     print("slope of PSS: " + ", ".join(
         f"{role} {slope(xs, [h['pss_mib'].get(role, 0) for h in hours]):+.2f}"
         for role in ("ui", "web", "network", "all")) + " MiB per simulated hour")
+    def of(h, role, kind):
+        return sum(p.get("kinds", {}).get(kind, 0) for p in h["processes"].values() if p["role"] == role)
+
+    for role in ("ui", "web", "network"):
+        print(f"  {role}: hour {hours[-1]['hour']} minus hour 1 by kind: " + ", ".join(
+            f"{kind} {of(hours[-1], role, kind) - of(hours[0], role, kind):+.1f}"
+            for kind in ("anon", "file", "shmem")) + " MiB")
     print(f"slope of CPU per poll: {slope(xs, per_poll):+.2f} ms per poll per simulated hour "
           "(target: no growth)")
     print(f"real time: {hours[-1]['elapsed_s'] / 60:.1f} min for {hours[-1]['hour']} simulated hours")
