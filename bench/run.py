@@ -43,6 +43,7 @@ CERT = REPO / "tests" / "service" / "certs" / "localhost.pem"
 ORIGIN = "https://localhost:8443"
 SCREEN = "-screen 0 1600x1000x24"
 TIMEOUT = 600
+POLL_PERIOD_S = 20  # the program's inbox clock, and the floor's
 
 
 # The bare program with the least inbox check (bench/minimal-poll.js), called
@@ -257,7 +258,8 @@ def main():
     parser.add_argument("--bare", required=True, type=Path, help="the bare program")
     parser.add_argument("--before", type=Path, help="an earlier build of the program, measured beside it")
     parser.add_argument("--rounds", type=int, default=5, help="measured rounds after the warm-up")
-    parser.add_argument("--idle", type=float, help="seconds of each idle measurement (default 60)")
+    parser.add_argument("--idle", type=float, help="seconds of each idle measurement (default 60; "
+                        "a multiple of the 20 s poll clock)")
     parser.add_argument("--windows", type=int, default=3, help="conversation windows opened")
     parser.add_argument("--no-warm-up", action="store_true")
     parser.add_argument("--quick", action="store_true", help="a smoke run: 1 round, no warm-up, 1 window, 10 s idle unless --idle")
@@ -266,6 +268,11 @@ def main():
         args.rounds, args.windows, args.no_warm_up = 1, 1, True
         args.idle = args.idle or 10.0
     args.idle = args.idle or 60.0
+    if args.idle % POLL_PERIOD_S:
+        # 30 s holds one poll in one round and two in the next: the per-poll
+        # cost then swings by half between rounds.
+        print(f"note: --idle {args.idle:g} is not a multiple of the {POLL_PERIOD_S} s poll clock; "
+              "idle figures will vary with the number of polls each window holds")
     if args.before and not os.access(args.before, os.X_OK):
         # scripts/bench runs from the repository's top, so a relative path is read from there
         parser.error(f"--before {args.before}: no program there (from {Path.cwd()})")
