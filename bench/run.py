@@ -259,7 +259,7 @@ def main():
     parser.add_argument("--before", type=Path, help="an earlier build of the program, measured beside it")
     parser.add_argument("--rounds", type=int, default=5, help="measured rounds after the warm-up")
     parser.add_argument("--idle", type=float, help="seconds of each idle measurement (default 60; "
-                        "a multiple of the 20 s poll clock)")
+                        f"a multiple of the {POLL_PERIOD_S} s poll clock)")
     parser.add_argument("--windows", type=int, default=3, help="conversation windows opened")
     parser.add_argument("--no-warm-up", action="store_true")
     parser.add_argument("--quick", action="store_true", help="a smoke run: 1 round, no warm-up, 1 window, 10 s idle unless --idle")
@@ -268,7 +268,7 @@ def main():
         args.rounds, args.windows, args.no_warm_up = 1, 1, True
         args.idle = args.idle or 10.0
     args.idle = args.idle or 60.0
-    if args.idle % POLL_PERIOD_S:
+    if args.idle % POLL_PERIOD_S and not args.quick:
         # 30 s holds one poll in one round and two in the next: the per-poll
         # cost then swings by half between rounds.
         print(f"note: --idle {args.idle:g} is not a multiple of the {POLL_PERIOD_S} s poll clock; "

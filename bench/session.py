@@ -106,29 +106,26 @@ def thread_wakeups(pids, root):
     return out
 
 
-def pss_mib(pid):
-    for line in _read(f"/proc/{pid}/smaps_rollup").splitlines():
-        if line.startswith("Pss:"):
-            return int(line.split()[1]) / 1024
-    return 0.0
-
-
-def pss_kinds_mib(pid):
-    """PSS split into anonymous memory, mapped files and shared memory: a
-    library's code paged in as new paths run is not a leak."""
-    kinds = {"Pss_Anon:": "anon", "Pss_File:": "file", "Pss_Shmem:": "shmem"}
+def pss_parts_mib(pid):
+    """PSS in all, and split into anonymous memory, mapped files and shared
+    memory: a library's code paged in as new paths run is not a leak."""
+    keys = {"Pss:": "all", "Pss_Anon:": "anon", "Pss_File:": "file", "Pss_Shmem:": "shmem"}
     out = {}
     for line in _read(f"/proc/{pid}/smaps_rollup").splitlines():
         key = line.split(" ", 1)[0]
-        if key in kinds:
-            out[kinds[key]] = int(line.split()[1]) / 1024
+        if key in keys:
+            out[keys[key]] = int(line.split()[1]) / 1024
     return out
 
 
 def sample(root):
-    """Per process: role, CPU seconds, wake-ups, PSS."""
-    return {pid: {"role": role(pid, root), "cpu": cpu_seconds(pid), "wake": wakeups(pid), "pss": pss_mib(pid)}
-            for pid in tree(root)}
+    """Per process: role, CPU seconds, wake-ups, PSS and its parts."""
+    out = {}
+    for pid in tree(root):
+        parts = pss_parts_mib(pid)
+        out[pid] = {"role": role(pid, root), "cpu": cpu_seconds(pid), "wake": wakeups(pid),
+                    "pss": parts.get("all", 0.0), "pss_parts": parts}
+    return out
 
 
 def by_role(values):

@@ -118,8 +118,7 @@ def session(args):
             hours.append({"hour": hour, "polls": polls, "hour_polls": polls - hour_polls, "windows": windows,
                           "replies": replies, "elapsed_s": time.monotonic() - started,
                           "pss_mib": bench_session.pss(now), "cpu_s": cpu,
-                          "processes": {str(pid): {"role": s["role"], "pss": s["pss"],
-                                                          "kinds": bench_session.pss_kinds_mib(pid)}
+                          "processes": {str(pid): {"role": s["role"], "pss": s["pss"], "kinds": s["pss_parts"]}
                                         for pid, s in now.items()}})
             print(f"hour {hour}: {polls} polls, {windows} windows, "
                   f"PSS {hours[-1]['pss_mib']['all']:.1f} MiB", file=sys.stderr, flush=True)
@@ -189,6 +188,7 @@ def report(figures):
     print("slope of PSS: " + ", ".join(
         f"{role} {slope(xs, [h['pss_mib'].get(role, 0) for h in hours]):+.2f}"
         for role in ("ui", "web", "network", "all")) + " MiB per simulated hour")
+
     def of(h, role, kind):
         return sum(p.get("kinds", {}).get(kind, 0) for p in h["processes"].values() if p["role"] == role)
 
