@@ -106,22 +106,21 @@ bool ErrorPages::load_failed(const std::string& label, std::string_view url,
 }
 
 void ErrorPages::committed(const std::string& label, std::string_view url) {
-  Window& w = windows_[label];
   const auto failed = error_page_failed_address(url, asset_origin_);
-  w.showing = failed.has_value();
   if (!failed) {
-    // A page came: nothing is retried any more.
-    w.retrying = false;
-    w.retries = 0;
-    ++w.generation;
+    // A page came: nothing is retried any more, and nothing of the window
+    // is kept (conversation windows come and go all day).
+    windows_.erase(label);
     return;
   }
+  Window& w = windows_[label];
+  w.showing = true;
   if (w.retrying && w.failed_url == *failed) return;  // the page of the latest failure
   // Back at an error page (history, a reloaded web process): it retries too,
   // but only an address of the service.
   if (!shows_error_page(*failed, shell::LoadFailure::kNetwork, service_origin_)) {
     w.retrying = false;
-    ++w.generation;
+    w.generation = ++last_generation_;
     return;
   }
   start(w, *failed);
@@ -144,7 +143,7 @@ void ErrorPages::start(Window& w, std::string failed_url) {
 }
 
 void ErrorPages::schedule(const std::string& label, Window& w) {
-  const std::uint64_t generation = ++w.generation;
+  const std::uint64_t generation = w.generation = ++last_generation_;
   std::weak_ptr<ErrorPages> weak = shared_from_this();
   shell_.post_after(retry_delay(w.retries), [weak, label, generation] {
     if (auto self = weak.lock()) self->fire(label, generation);

@@ -76,7 +76,10 @@ class ErrorPages : public std::enable_shared_from_this<ErrorPages> {
   shell::Shell& shell_;
   std::string service_origin_;
   std::string asset_origin_;
-  std::map<std::string, Window, std::less<>> windows_;
+  std::map<std::string, Window, std::less<>> windows_;  // windows that failed since their last page
+  // Shared by all windows, so that a retry scheduled for a window's earlier
+  // entry never matches a later one of the same label.
+  std::uint64_t last_generation_ = 0;
 };
 
 }  // namespace quillora

@@ -138,6 +138,19 @@ TEST_F(ErrorPagesTest, RetriesWithGrowingDelaysUntilThePageComesBack) {
   EXPECT_EQ(pass_delays().back(), 2s);
 }
 
+TEST_F(ErrorPagesTest, ARetryWaitingFromAnEarlierFailureDoesNotHurryALaterOne) {
+  auto w = open("conv-3");
+  const std::string page = "https://svc.example:8443/admin/conversations/3";
+  ASSERT_TRUE(fail(*w, page));
+  w->spec.document_committed(page);  // back before its retry came
+  ASSERT_TRUE(fail(*w, page));       // and failing again
+  ASSERT_EQ(shell.delayed.size(), 2u);
+  shell.run_delayed();  // the first failure's
+  EXPECT_TRUE(w->scripts.empty()) << "the later failure waits its own 2 s";
+  EXPECT_EQ(pass_delays(), std::vector<std::chrono::milliseconds>{2s});
+  EXPECT_EQ(w->scripts, std::vector<std::string>{retry_script(page)});
+}
+
 TEST_F(ErrorPagesTest, OtherFailuresKeepTheEnginesBehaviour) {
   auto w = open("conv-4");
   EXPECT_FALSE(fail(*w, "https://www.paypal.com/checkout"));

@@ -100,6 +100,12 @@ Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManag
 
 Bridge::~Bridge() {
   signals_.disconnect_all();
+  // The web process keeps a content manager, its scripts included, for as
+  // long as the manager has a message handler there, even after its last
+  // view is gone: unless told here, while the window's page is still open,
+  // the process that other windows share keeps every closed window's.
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kBridgeHandler,
+                                                                         kBridgeWorld);
   if (view_) g_object_unref(view_);
   g_object_unref(content_);
   trace_teardown("bridge");
