@@ -234,8 +234,8 @@ struct CommandCall {
   std::string page_url;  // the address of the sending page
 };
 
-// The platform facilities. `post` and `url_of` are the only operations that
-// may be called from a thread other than the UI thread.
+// The platform facilities. `post` is the only operation that may be called
+// from a thread other than the UI thread.
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -250,10 +250,6 @@ class Shell {
   // inside this call); false when it cannot be scheduled. A task still
   // waiting when the shell goes is dropped.
   virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
-  // From any thread: the current address of the window with this label,
-  // asked of the UI thread while the caller waits. nullopt when there is no
-  // such window or its address cannot be read.
-  virtual std::optional<std::string> url_of(std::string_view label) = 0;
 
   virtual bool notify(const Notification& notification) = 0;
   // Removes the notification with this tag if the desktop still shows it.
@@ -266,7 +262,6 @@ class Shell {
   // The user's own Downloads folder, made (for the user alone) when it does
   // not exist yet; nullopt when there is none. Never a shared folder.
   virtual std::optional<std::filesystem::path> downloads_dir() = 0;
-  virtual std::filesystem::path temp_dir() = 0;
 };
 
 }  // namespace quillora::shell
