@@ -4,7 +4,7 @@
 #include "app/service_document.h"
 #include "app/unicode_text.h"
 #include "app/url_rules.h"
-#include "app/window_kinds.h"
+#include "app/window_labels.h"
 #include "shell/js_quote.h"
 #include "shell/page_globals.h"
 

@@ -77,8 +77,6 @@ std::string window_bootstrap(std::string_view label, std::string_view page_scrip
          ";\n" + std::string(page_script);
 }
 
-std::string conversation_label(std::uint64_t id) { return "conv-" + std::to_string(id); }
-
 shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContextPtr& context,
                                                              std::string label,
                                                              shell::Content content,

@@ -14,11 +14,11 @@
 #include "app/error_page.h"
 #include "app/settings.h"
 #include "app/url_rules.h"
+#include "app/window_labels.h"
 #include "shell/shell.h"
 
 namespace quillora {
 
-inline constexpr std::string_view kMainLabel = "main";
 inline constexpr std::string_view kDefaultConversationTitle = "Conversación · Quillora";
 
 // What building windows needs; shared by the hooks of every window, so that
@@ -48,9 +48,6 @@ std::string_view window_kind(std::string_view label);
 
 // The one initialization script of a window: the kind line, then the page script.
 std::string window_bootstrap(std::string_view label, std::string_view page_script);
-
-// "conv-" and the id in decimal.
-std::string conversation_label(std::uint64_t id);
 
 // The main window on the start page, which waits for the service.
 shell::Expected<std::shared_ptr<shell::Window>> build_main_window(const WindowContextPtr& context);
