@@ -9,7 +9,7 @@
 #include "shell/gtk/popup.h"
 #include "shell/gtk/spelling.h"
 #include "shell/gtk/system_events.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 

@@ -14,7 +14,7 @@
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/notice_bar.h"
 #include "shell/gtk/page_permissions.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/user_zoom.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
