@@ -1,4 +1,4 @@
-// The three commands that pages send through the bridge: their argument
+// The commands that pages send through the bridge (kCommands): their argument
 // records, decoding, dispatch and replies.
 #pragma once
 

@@ -163,7 +163,7 @@ class TestSingleInstance(E2ETest):
         # Each window's features drop their signal handlers before it goes.
         for label in ("main", "conv-12"):
             end = teardown.index(f"window {label}")
-            self.assertEqual(teardown[end - 3:end], ["navigation policy", "zoom", "bridge"], label)
+            self.assertEqual(teardown[end - 3:end], ["navigation reports", "zoom", "bridge"], label)
         self.assertEqual(teardown[-4:], ["test control", "downloads", "shell", "complete"])
 
 

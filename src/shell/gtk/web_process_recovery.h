@@ -1,10 +1,10 @@
-// Brings a window's page back when its web process ends abnormally (crash,
-// out-of-memory kill): WebKit only keeps showing the last picture of a dead
-// page. The window reloads the address it last committed (its first address
-// while nothing has committed yet) when the window's `may_recover` hook
-// allows it, and otherwise shows a notice with a reload button. A page that
-// stops answering for 30 seconds (a script in an endless loop) is treated
-// the same way: its web process is ended and the page recovered.
+// Reports the end of a view's web process to the view's `process_ended` hook
+// and carries out its answer: WebKit only keeps showing the last picture of
+// a dead page. A reload loads the address the view last committed (its
+// first address while nothing has committed yet); a notice shows the hooks'
+// text and reload button above the view. A page that does not answer for
+// the hooks' `unresponsive_limit` has its web process ended, reported as
+// such.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,7 +27,7 @@ class WebProcessRecovery {
   // above the view. Both, and `spec` with its recovery hooks, must outlive
   // this object.
   WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area, std::string first_address,
-                     const shell::WindowSpec& spec);
+                     const shell::PageHooks& spec);
   ~WebProcessRecovery();
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -51,7 +51,7 @@ class WebProcessRecovery {
   GtkWidget* notice_label_ = nullptr;
   GtkWidget* reload_button_ = nullptr;
   std::string last_committed_;
-  const shell::WindowSpec& spec_;
+  const shell::PageHooks& spec_;
   guint hang_timer_ = 0;  // runs while the page does not answer
   bool ended_as_hung_ = false;
   SignalConnections signals_;
