@@ -35,19 +35,13 @@ let lastText = null;
 // Polls in a row that could not read the list (network, time limit, a
 // server error, a page that is not the list).
 let failures = 0;
-// The state the shell was last told, until a count follows: an outage or an
-// ended session is told once, not at every poll. The count is told at every
-// list read, as the shell sets the title from it.
-let stateTold = null;
-
+// The count and the state are told at every poll that finds them; the
+// program remembers what it shows and leaves an unchanged title alone.
 function tellCount(count) {
-  stateTold = null;
   invoke('set_unread', { count });
 }
 
 function tellState(state) {
-  if (stateTold === state) return;
-  stateTold = state;
   invoke('set_inbox_state', { state });
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,11 @@ class InboxIndicator {
 
   shell::Shell& shell_;
   std::string service_origin_;
-  std::optional<InboxState> state_;     // none while the inbox is counted
-  bool session_notice_shown_ = false;   // since the last count
-  std::optional<std::uint32_t> badge_;  // what the launcher was last sent
+  std::optional<InboxState> state_;      // none while the inbox is counted
+  bool session_notice_shown_ = false;    // since the last count
+  std::optional<std::uint32_t> badge_;   // what the launcher was last sent
+  std::weak_ptr<shell::Window> titled_;  // the main window that was last sent title_
+  std::string title_;
 };
 
 }  // namespace quillora

@@ -34,7 +34,8 @@ class FakeWindow : public shell::Window {
   std::optional<shell::Point> position = shell::Point{100, 50};
   std::optional<double> scale = 1.0;
   std::string title;
-  std::vector<std::string> scripts;  // evaluated scripts, in order
+  std::vector<std::string> titles_set;  // every title set, in order
+  std::vector<std::string> scripts;     // evaluated scripts, in order
   std::vector<std::string> navigations;
   std::vector<shell::Point> moves;
   std::vector<std::string> actions;  // "unminimize", "show", "focus", in order
@@ -55,6 +56,7 @@ class FakeWindow : public shell::Window {
   bool set_title(std::string_view t) override {
     if (!alive()) return false;
     title = std::string(t);
+    titles_set.push_back(title);
     return true;
   }
   bool navigate(std::string_view u) override { return record(navigations, std::string(u)); }

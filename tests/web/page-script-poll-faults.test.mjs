@@ -98,7 +98,7 @@ describe('the inbox state told to the shell', () => {
     await service.control('config', { list_fault: null });
   };
 
-  test('the third poll in a row that cannot read the list says unreachable; a list read resets the count', async () => {
+  test('the third poll in a row that cannot read the list says unreachable, and each one after it; a list read resets the count', async () => {
     for (const [label, fail] of failures) {
       const { page, context, commands } = await pollPage();
       assert.deepEqual(await poll(page, commands), [unread(3)], label);
@@ -106,7 +106,7 @@ describe('the inbox state told to the shell', () => {
       assert.deepEqual(await poll(page, commands), [], `${label}: first`);
       assert.deepEqual(await poll(page, commands), [], `${label}: second`);
       assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: third`);
-      assert.deepEqual(await poll(page, commands), [], `${label}: fourth, told once`);
+      assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: fourth, told again`);
       await heal(page);
       assert.deepEqual(await poll(page, commands), [unread(3)], `${label}: back`);
       await fail(page);
@@ -137,12 +137,12 @@ describe('the inbox state told to the shell', () => {
     await context.close();
   });
 
-  test('a session that ends is told once until the count is told again; a failure between them counts afresh', async () => {
+  test('a session that ends is told at every poll until the count is told again; a failure between them counts afresh', async () => {
     const { page, context, commands } = await pollPage();
     await poll(page, commands);
     await service.control('config', { login: true });
     assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
-    assert.deepEqual(await poll(page, commands), [], 'not again');
+    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')], 'told again');
     await service.control('config', { login: false, list_fault: 'unavailable' });
     assert.deepEqual(await poll(page, commands), []);
     await service.control('config', { list_fault: null });

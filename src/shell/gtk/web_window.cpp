@@ -235,13 +235,7 @@ bool WindowHandle::move_to(shell::Point physical) {
 bool WindowHandle::set_title(std::string_view title) {
   auto w = window_.lock();
   if (!w) return false;
-  // The poll reports the same count again and again; setting an unchanged
-  // title still rewrites the X window's properties and wakes the program
-  // (and the X server) to no purpose.
-  const std::string text(title);
-  if (g_strcmp0(gtk_window_get_title(w->window()), text.c_str()) != 0) {
-    gtk_window_set_title(w->window(), text.c_str());
-  }
+  gtk_window_set_title(w->window(), std::string(title).c_str());
   return true;
 }
 
