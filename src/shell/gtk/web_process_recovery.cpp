@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace quillora::gtk {
@@ -71,15 +72,14 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
                                        gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
   self->stop_hang_timer();
-  shell::ProcessEnd why = shell::ProcessEnd::kCrashed;
-  if (std::exchange(self->ended_as_hung_, false)) {
-    why = shell::ProcessEnd::kUnresponsive;
-  } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-    why = shell::ProcessEnd::kEndedByProgram;
+  // A hung page's end was reported as the back end ended it.
+  std::optional<shell::RecoveryAnswer> answer = std::exchange(self->hung_answer_, std::nullopt);
+  if (!answer) {
+    answer = self->ask(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
+                           ? shell::ProcessEnd::kEndedByProgram
+                           : shell::ProcessEnd::kCrashed);
   }
-  const auto answer =
-      self->spec_.process_ended ? self->spec_.process_ended(why) : shell::RecoveryAnswer::kNotice;
-  switch (answer) {
+  switch (*answer) {
     case shell::RecoveryAnswer::kReload:
       self->reload();
       break;
@@ -112,11 +112,17 @@ gboolean WebProcessRecovery::on_hung(gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
   self->hang_timer_ = 0;
   if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
-    // Reported as such when its end arrives.
-    self->ended_as_hung_ = true;
+    // Reported before the end is made, so that the rules know of it before
+    // any other view in the same process learns of its end; the answer is
+    // carried out when this view's end arrives.
+    self->hung_answer_ = self->ask(shell::ProcessEnd::kUnresponsive);
     webkit_web_view_terminate_web_process(self->view_);
   }
   return G_SOURCE_REMOVE;
+}
+
+shell::RecoveryAnswer WebProcessRecovery::ask(shell::ProcessEnd why) const {
+  return spec_.process_ended ? spec_.process_ended(why) : shell::RecoveryAnswer::kNotice;
 }
 
 void WebProcessRecovery::stop_hang_timer() {

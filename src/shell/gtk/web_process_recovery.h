@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/gtk/signal_connections.h"
@@ -43,6 +44,7 @@ class WebProcessRecovery {
   static void on_reload_clicked(GtkButton* button, gpointer self);
   static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer self);
   static gboolean on_hung(gpointer self);
+  shell::RecoveryAnswer ask(shell::ProcessEnd why) const;  // the process_ended hook
   void stop_hang_timer();
   void reload();
 
@@ -53,7 +55,9 @@ class WebProcessRecovery {
   std::string last_committed_;
   const shell::PageHooks& spec_;
   guint hang_timer_ = 0;  // runs while the page does not answer
-  bool ended_as_hung_ = false;
+  // The answer for this view's hung process, ended by the back end and
+  // reported then; carried out when the end arrives.
+  std::optional<shell::RecoveryAnswer> hung_answer_;
   SignalConnections signals_;
 };
 
