@@ -51,6 +51,14 @@ function tellState(state) {
   invoke('set_inbox_state', { state });
 }
 
+// The one announcement of the replies beyond the first few: its headline
+// (the notification's title) and its line, in the number they need.
+export function summaryOf(count) {
+  return count === 1
+    ? { name: '1 conversación más', text: 'Tiene una respuesta nueva' }
+    : { name: count + ' conversaciones más', text: 'Tienen respuestas nuevas' };
+}
+
 // Notes the rows in the seen map, and only then announces what is fresh:
 // a reply that could not be stored is still remembered by this document.
 function takeNote(rows) {
@@ -69,11 +77,7 @@ function takeNote(rows) {
     invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
   }
   if (fresh.length > MAX_ANNOUNCED) {
-    invoke('notify_message', {
-      id: 0,
-      name: fresh.length - MAX_ANNOUNCED + ' conversaciones más',
-      text: 'Tienen respuestas nuevas',
-    });
+    invoke('notify_message', { id: 0, ...summaryOf(fresh.length - MAX_ANNOUNCED) });
   }
 }
 
