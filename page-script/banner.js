@@ -83,8 +83,14 @@ function holdWhileUsed(shown) {
       run();
     }
   };
-  card.addEventListener('mouseenter', () => ((pointer = true), update()));
-  card.addEventListener('mouseleave', () => ((pointer = false), update()));
+  card.addEventListener('mouseenter', () => {
+    pointer = true;
+    update();
+  });
+  card.addEventListener('mouseleave', () => {
+    pointer = false;
+    update();
+  });
   card.addEventListener('focusin', (event) => {
     // Where focus came from outside the card, to give it back there.
     if (!focus && event.relatedTarget && !card.contains(event.relatedTarget)) {
@@ -129,7 +135,7 @@ function banner(id, name, text) {
   close.addEventListener('click', () => dismiss(shown));
   card.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
-    event.stopPropagation(); // the page's own Escape stays for the page
+    event.stopPropagation(); // the page does not act on it as well
     dismiss(shown);
   });
 
