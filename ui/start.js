@@ -72,12 +72,13 @@
     said.replaceChildren(document.createTextNode(state.title + '. ' + state.line));
   }
 
-  // The button is never disabled: the focus stays on it through the
-  // attempts, and a click during one is dropped.
-  async function tryOpen() {
+  // The button is never disabled, so the focus stays on it: a click during
+  // an attempt is dropped. Only an attempt the user asked for marks it busy
+  // (an automatic one every 5 s would be read out each time).
+  async function tryOpen(userAsked) {
     if (busy) return;
     busy = true;
-    retry.setAttribute('aria-disabled', 'true');
+    if (userAsked) retry.setAttribute('aria-disabled', 'true');
     const networkUp = navigator.onLine !== false;
     let reachable;
     try {
@@ -97,10 +98,10 @@
       return;
     }
     showUnreachable(networkUp && navigator.onLine !== false ? NO_SERVICE : NO_NETWORK);
-    if (timer === null) timer = setInterval(tryOpen, RETRY_INTERVAL_MS);
+    if (timer === null) timer = setInterval(() => tryOpen(false), RETRY_INTERVAL_MS);
   }
 
-  retry.addEventListener('click', tryOpen);
-  window.addEventListener('online', tryOpen);
-  tryOpen();
+  retry.addEventListener('click', () => tryOpen(true));
+  window.addEventListener('online', () => tryOpen(false));
+  tryOpen(false);
 })();

@@ -200,7 +200,7 @@ describe('start page', () => {
     // 16 s falls inside it and is dropped; the one at 21 s sends the third.
     await page.clock.runFor(5000);
     await eventually(() => probes.length === 2, { message: 'second probe' });
-    assert.equal((await shownState(page)).retryDisabled, true);
+    assert.equal((await shownState(page)).retryDisabled, false, 'an automatic attempt leaves the button as it is');
     await page.evaluate(() => document.getElementById('retry').click());
     await page.clock.runFor(9999);
     assert.equal(probes.length, 2);
@@ -209,24 +209,32 @@ describe('start page', () => {
     await context.close();
   });
 
-  test('the focused button keeps the focus through automatic attempts, and a click in one is dropped', async () => {
+  test('the focused button keeps the focus through automatic attempts; a click in one is dropped', async () => {
     const down = await startService();
     const origin = down.origin;
     await down.stop();
     const { page, context, probes } = await servedStartPage(origin, { clock: true });
+    // The first probe fails at once; every later one hangs until its time limit.
     await context.route('**/favicon.svg?ping=*', (route) => (probes.length > 1 ? undefined : route.abort()));
     await page.goto(START + '/index.html');
     await eventually(async () => (await shownState(page)).offlineShown, { message: 'unreachable state' });
     await page.focus('#retry');
-    await page.clock.runFor(5000); // an automatic attempt, which hangs
-    await eventually(async () => (await shownState(page)).retryDisabled, { message: 'busy' });
-    const during = await page.evaluate(() => document.activeElement.id);
+    await page.clock.runFor(5000); // an automatic attempt
+    await eventually(() => probes.length === 2, { message: 'the automatic attempt' });
+    const during = await page.evaluate(() => [document.activeElement.id, document.getElementById('retry').disabled]);
+    assert.deepEqual([...during, (await shownState(page)).retryDisabled], ['retry', false, false]);
     await page.keyboard.press('Enter');
     await page.clock.runFor(1000);
     assert.equal(probes.length, 2, 'the click during the attempt started none');
     await page.clock.runFor(5000); // its time limit
+    // The user's own click marks the button busy while its attempt runs.
+    await page.keyboard.press('Enter');
+    await eventually(() => probes.length === 3, { message: 'the attempt asked for' });
+    assert.deepEqual([await page.evaluate(() => document.activeElement.id), (await shownState(page)).retryDisabled],
+      ['retry', true]);
+    await page.clock.runFor(6000);
     await eventually(async () => !(await shownState(page)).retryDisabled, { message: 'idle again' });
-    assert.deepEqual([during, await page.evaluate(() => document.activeElement.id)], ['retry', 'retry']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'retry');
     await context.close();
   });
 
