@@ -119,6 +119,9 @@ function listRequestHeaders() {
 const READ = 'read';
 const SESSION_ENDED = 'session_ended';
 const FAILED = 'failed';
+// The service answered, but not with the list (an error status, a page
+// in its place): it is up, and failing.
+const SERVICE_ERROR = 'service_error';
 
 // The list as last read: the same count, no fresh reply; only a seen map
 // that storage refused before is offered to it again.
@@ -149,7 +152,7 @@ async function checkInbox(call) {
       response.body?.cancel().catch(() => {});
       return listUnchanged();
     }
-    if (!response.ok) return FAILED;
+    if (!response.ok) return SERVICE_ERROR;
     const version = versionOf(response);
     const text = await response.text();
     if (call !== inFlight) return FAILED;
@@ -158,7 +161,7 @@ async function checkInbox(call) {
       return listUnchanged();
     }
     const list = readList(text);
-    if (!list) return FAILED;
+    if (!list) return SERVICE_ERROR;
     tellCount(list.count);
     takeNote(list.rows);
     lastVersion = version;
@@ -172,7 +175,8 @@ async function checkInbox(call) {
 
 // Tells the shell when the inbox cannot be counted: at once when the
 // session has ended (the service answers with its login page), and after
-// a few polls in a row that read nothing. A list read tells it by its count.
+// a few polls in a row that read nothing, as the last of them found it: no
+// answer, or the service's errors. A list read tells it by its count.
 function report(outcome) {
   if (outcome === READ) {
     failures = 0;
@@ -180,7 +184,7 @@ function report(outcome) {
     failures = 0;
     tellState('session_ended');
   } else if (++failures >= FAILURES_TOLD) {
-    tellState('unreachable');
+    tellState(outcome === SERVICE_ERROR ? 'service_error' : 'unreachable');
   }
 }
 
