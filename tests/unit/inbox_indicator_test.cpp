@@ -105,6 +105,7 @@ TEST(InboxIndicator, AFailedTitleOrBadgeLeavesTheOtherAndTheBadgeIsSentAgain) {
 TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
   const auto ended = InboxState::kSessionEnded;
   const auto unreachable = InboxState::kUnreachable;
+  const auto failing = InboxState::kServiceError;
   struct Step {
     Report report;
     const char* title;
@@ -120,6 +121,7 @@ TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
       {count(0), "Quillora", 0, false},
       {state(unreachable), "Quillora · sin conexión", 0, false},
       {state(unreachable), "Quillora · sin conexión", 0, false},
+      {state(failing), "Quillora · error del servicio", 0, false},
       {count(5), "Quillora · 5 por atender", 5, false},
       {state(ended), "Quillora · sesión cerrada", 0, true},
   };

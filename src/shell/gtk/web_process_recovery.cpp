@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "shell/gtk/accessible.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -44,6 +46,7 @@ WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
   reload_button_ = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label(kReloadLabel)));
   gtk_box_pack_start(GTK_BOX(notice_), notice_label_, TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(notice_), reload_button_, FALSE, FALSE, 0);
+  name_for_readers(notice_, kNoticeText, ATK_ROLE_ALERT);
   gtk_widget_show_all(notice_);
   gtk_widget_set_no_show_all(notice_, TRUE);
   gtk_widget_hide(notice_);
@@ -87,6 +90,7 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
     self->reload();
   } else {
     gtk_widget_show(self->notice_);
+    gtk_widget_grab_focus(self->reload_button_);
   }
 }
 
