@@ -29,7 +29,7 @@ struct SetUnreadArgs {
   std::uint32_t count = 0;
 };
 
-// `state`: "session_ended" or "unreachable", nothing else.
+// `state`: "session_ended", "unreachable" or "service_error", nothing else.
 struct SetInboxStateArgs {
   InboxState state = InboxState::kUnreachable;
 };

@@ -16,6 +16,8 @@ std::string inbox_state_title(InboxState state) {
       return "Quillora · sesión cerrada";
     case InboxState::kUnreachable:
       return "Quillora · sin conexión";
+    case InboxState::kServiceError:
+      return "Quillora · error del servicio";
   }
   return "Quillora";
 }

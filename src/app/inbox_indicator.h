@@ -19,7 +19,8 @@ namespace quillora {
 
 enum class InboxState {
   kSessionEnded,  // "session_ended" in the set_inbox_state command
-  kUnreachable,   // "unreachable"
+  kUnreachable,   // "unreachable": no answer (no network, no service)
+  kServiceError,  // "service_error": the service answers, with errors
 };
 
 // The tag of the one notification about the session: a later one replaces it.
@@ -31,7 +32,8 @@ inline constexpr std::string_view kSessionEndedNotificationBody =
 
 // "Quillora" for 0, else "Quillora · <count> por atender".
 std::string unread_title(std::uint32_t count);
-// "Quillora · sesión cerrada" or "Quillora · sin conexión".
+// "Quillora · sesión cerrada", "Quillora · sin conexión" or
+// "Quillora · error del servicio".
 std::string inbox_state_title(InboxState state);
 
 class InboxIndicator {

@@ -12,7 +12,8 @@ from harness.service import ORIGIN
 from harness.wait import stays, unchanged, wait_until
 
 CONVERSATION_SIZE = (560, 820)
-OFFLINE_SCREEN = ("document.getElementById('title').textContent === 'Sin conexión'"
+# The test's network is up and the service is not: the start page says so.
+OFFLINE_SCREEN = ("document.getElementById('title').textContent === 'No se puede conectar con el servicio'"
                   " && !document.getElementById('offline').hidden")
 
 

@@ -123,6 +123,7 @@ TEST(InboxIndicator, AnUnchangedTitleIsSentAgainWhereItDidNotArrive) {
 TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
   const auto ended = InboxState::kSessionEnded;
   const auto unreachable = InboxState::kUnreachable;
+  const auto failing = InboxState::kServiceError;
   struct Step {
     Report report;
     const char* title;
@@ -140,6 +141,7 @@ TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
       {count(0), "Quillora", 0, false, true},
       {state(unreachable), "Quillora · sin conexión", 0, false, true},
       {state(unreachable), "Quillora · sin conexión", 0, false, false},
+      {state(failing), "Quillora · error del servicio", 0, false, true},
       {count(5), "Quillora · 5 por atender", 5, false, true},
       {state(ended), "Quillora · sesión cerrada", 0, true, true},
   };

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "shell/gtk/accessible.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -39,6 +41,7 @@ WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
       GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label(spec.reload_label.c_str())));
   gtk_box_pack_start(GTK_BOX(notice_), notice_label_, TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(notice_), reload_button_, FALSE, FALSE, 0);
+  name_for_readers(notice_, spec.recovery_notice.c_str(), ATK_ROLE_ALERT);
   gtk_widget_show_all(notice_);
   gtk_widget_set_no_show_all(notice_, TRUE);
   gtk_widget_hide(notice_);
@@ -85,6 +88,7 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
       break;
     case shell::RecoveryAnswer::kNotice:
       gtk_widget_show(self->notice_);
+      gtk_widget_grab_focus(self->reload_button_);
       break;
     case shell::RecoveryAnswer::kNothing:
       break;
