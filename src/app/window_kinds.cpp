@@ -65,6 +65,13 @@ void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
 shell::WindowSpec popup_hooks(const WindowContextPtr& context) {
   shell::WindowSpec spec;
   set_page_hooks(context, spec);
+  // A pop-up's downloads take the windows' way, but a pop-up is never the
+  // service's document (no origin to match) and no page of it is told.
+  spec.download = with_finished_notification(
+      make_download_hook(
+          context->shell, [] { return std::shared_ptr<shell::Window>(); },
+          context->download_reservations, std::string()),
+      context->shell, context->finished_downloads);
   return spec;
 }
 
@@ -87,13 +94,11 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   const bool is_main = label == kMainLabel;
   shell::WindowSpec spec;
   spec.init_script = window_bootstrap(label, context->settings.page_script);
-  // Its own list of downloads in progress; notices go to this window, found
-  // again by its label.
+  // Notices go to this window, found again by its label.
   spec.download = with_finished_notification(
       make_download_hook(
           context->shell, [context, label] { return context->shell.find_window(label); },
-          std::make_shared<PendingDownloads>(), context->download_reservations,
-          context->settings.service_origin),
+          context->download_reservations, context->settings.service_origin),
       context->shell, context->finished_downloads);
   spec.label = std::move(label);
   spec.content = std::move(content);

@@ -78,16 +78,30 @@ struct Content {
   static Content url(std::string href) { return {Kind::kUrl, std::move(href)}; }
 };
 
-// Download hook: `requested` may replace the proposed destination and answers
-// allow (true) or cancel; `user_gesture`: a click or key of the user led to
-// the download. `finished` reports the end of the same download.
-struct DownloadHook {
-  std::function<bool(std::string_view url, std::filesystem::path& destination, bool user_gesture)>
-      requested;
-  std::function<void(std::string_view url, const std::optional<std::filesystem::path>& saved,
-                     bool succeeded)>
-      finished;
+// What the back end knows of a download as it starts, before any byte or
+// name has arrived: the address it fetches, whether a click or key of the
+// user led to it, and the address with which the window's top-level
+// document had committed at that moment (nullopt before any commit). A
+// document that commits later has no say in it.
+struct DownloadStart {
+  std::string url;
+  bool user_gesture = false;
+  std::optional<std::string> document_url;
 };
+
+// The rules' answer for one download; every call is about that download
+// alone. An empty `destination` cancels the download at once. Otherwise
+// `destination` is asked once, when the proposed name is known: it may
+// replace the proposed path and answers go ahead (true) or cancel.
+// `finished` tells how it ended, with the exact path the file was saved at
+// (nullopt when nothing was saved).
+struct Download {
+  std::function<bool(std::filesystem::path& destination)> destination;
+  std::function<void(const std::optional<std::filesystem::path>& saved, bool succeeded)> finished;
+};
+
+// Asked once per download started in a window or pop-up, at its start.
+using DownloadHook = std::function<Download(const DownloadStart& start)>;
 
 // The navigation hook's answer.
 enum class NavigationAnswer {

@@ -171,9 +171,6 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationActi
                                        gpointer self) {
   auto* p = static_cast<NavigationPolicy*>(self);
   const std::string uri = request_uri(action);
-  // window.open reaches no "decide-policy": the pop-up's download finds its
-  // gesture here, in its opener.
-  note_gesture(view, uri, webkit_navigation_action_is_user_gesture(action));
   bool allowed = false;
   if (p->allowed_new_window_ && *p->allowed_new_window_ == uri) {
     allowed = true;  // already decided by the new-window hook
@@ -182,7 +179,11 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationActi
   }
   p->allowed_new_window_.reset();
   if (!allowed) return nullptr;
-  return GTK_WIDGET(open_related_popup(p->shell_, view, uri));
+  // window.open reaches no "decide-policy": the pop-up's download finds its
+  // gesture in the pop-up's own notes, and none is left in the opener.
+  WebKitWebView* popup = open_related_popup(p->shell_, view, uri);
+  note_gesture(popup, uri, webkit_navigation_action_is_user_gesture(action));
+  return GTK_WIDGET(popup);
 }
 
 // Loads that end because the program (or WebKit, for a download) stopped
