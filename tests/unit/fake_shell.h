@@ -39,6 +39,7 @@ class FakeWindow : public shell::Window {
   std::vector<shell::Point> moves;
   std::vector<std::string> actions;  // "unminimize", "show", "focus", in order
   bool fail_operations = false;      // every operation reports failure
+  bool fail_scripts = false;         // only evaluate_script reports failure
 
   std::string label() const override { return spec.label; }
   std::optional<std::string> url() const override { return alive() ? current_url : std::nullopt; }
@@ -58,7 +59,9 @@ class FakeWindow : public shell::Window {
     return true;
   }
   bool navigate(std::string_view u) override { return record(navigations, std::string(u)); }
-  bool evaluate_script(std::string_view s) override { return record(scripts, std::string(s)); }
+  bool evaluate_script(std::string_view s) override {
+    return !fail_scripts && record(scripts, std::string(s));
+  }
   bool unminimize() override { return record(actions, std::string("unminimize")); }
   bool show() override { return record(actions, std::string("show")); }
   bool focus() override { return record(actions, std::string("focus")); }
