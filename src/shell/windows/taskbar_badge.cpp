@@ -110,13 +110,16 @@ HICON draw_badge_icon(std::uint32_t count, int size) {
 
 TaskbarBadge::TaskbarBadge() : button_created_(RegisterWindowMessageW(L"TaskbarButtonCreated")) {
   g_badge = this;
-  // The message is the window's own, handled by its procedure: a hook on
-  // this thread sees it without a change to any window.
+  // The message is the window's own, handled by its procedure: hooks on
+  // this thread see it without a change to any window, whether the taskbar
+  // sends it or posts it.
   hook_ = SetWindowsHookExW(WH_CALLWNDPROC, watch, nullptr, GetCurrentThreadId());
+  posted_hook_ = SetWindowsHookExW(WH_GETMESSAGE, watch_posted, nullptr, GetCurrentThreadId());
 }
 
 TaskbarBadge::~TaskbarBadge() {
   if (hook_) UnhookWindowsHookEx(hook_);
+  if (posted_hook_) UnhookWindowsHookEx(posted_hook_);
   if (g_badge == this) g_badge = nullptr;
   for (auto& [size, icon] : icons_) DestroyIcon(icon);
 }
@@ -125,6 +128,14 @@ LRESULT CALLBACK TaskbarBadge::watch(int code, WPARAM wparam, LPARAM lparam) {
   const auto* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
   if (code == HC_ACTION && g_badge && message && message->message == g_badge->button_created_ &&
       g_badge->count_ > 0)
+    g_badge->apply(message->hwnd);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+LRESULT CALLBACK TaskbarBadge::watch_posted(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* message = reinterpret_cast<const MSG*>(lparam);
+  if (code == HC_ACTION && wparam == PM_REMOVE && g_badge && message &&
+      message->message == g_badge->button_created_ && g_badge->count_ > 0)
     g_badge->apply(message->hwnd);
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }

@@ -40,11 +40,13 @@ class TaskbarBadge {
 
  private:
   static LRESULT CALLBACK watch(int code, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK watch_posted(int code, WPARAM wparam, LPARAM lparam);
   bool apply(HWND window);
   HICON icon_for(HWND window);
 
   UINT button_created_ = 0;
-  HHOOK hook_ = nullptr;
+  HHOOK hook_ = nullptr;         // sent messages
+  HHOOK posted_hook_ = nullptr;  // posted ones
   Microsoft::WRL::ComPtr<ITaskbarList3> taskbar_;
   bool taskbar_tried_ = false;
   std::uint32_t count_ = 0;
