@@ -1,8 +1,11 @@
 #include "shell/windows/system_handover.h"
 
+// windows.h first: the shell headers build on it.
+// clang-format off
+#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include "shell/windows/wide_text.h"
 
