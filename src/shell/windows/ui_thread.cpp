@@ -83,10 +83,15 @@ int UiThread::run() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // Tasks still queued are dropped now, not when this object goes: a thread
+  // waiting on one (url_of) is released while the program takes itself down.
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
+    dropped.swap(posted_);
   }
+  dropped.clear();
   return got == 0 ? static_cast<int>(msg.wParam) : 1;
 }
 
