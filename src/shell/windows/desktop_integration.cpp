@@ -8,16 +8,24 @@ namespace quillora::shell::windows {
 
 DesktopIntegration::DesktopIntegration(const std::wstring& app_user_model_id,
                                        ToastActivator::Post post, ToastActivator::Handler on_click)
-    : toasts_(app_user_model_id) {
+    : app_id_(app_user_model_id), toasts_(app_user_model_id) {
   set_process_app_id(app_user_model_id);
-  const auto registration = this_program_registration(app_user_model_id);
-  if (!registration) {
-    std::fprintf(stderr, "quillora: no registration for notifications could be made\n");
+  const auto clsid = toast_activator_clsid(app_user_model_id);
+  if (!clsid) {
+    std::fprintf(stderr, "quillora: no class id for the toast activator\n");
     return;
   }
+  activator_ = ToastActivator::register_class(*clsid, std::move(post), std::move(on_click));
+}
+
+bool DesktopIntegration::register_for_current_user() {
+  const auto registration = this_program_registration(app_id_);
+  if (!registration) {
+    std::fprintf(stderr, "quillora: no registration for notifications could be made\n");
+    return false;
+  }
   registered_ = register_app(*registration);
-  activator_ = ToastActivator::register_class(registration->activator_clsid, std::move(post),
-                                              std::move(on_click));
+  return registered_;
 }
 
 DesktopIntegration::~DesktopIntegration() = default;

@@ -20,11 +20,17 @@ namespace quillora::shell::windows {
 class DesktopIntegration {
  public:
   // On the UI thread, COM initialised, by the one running copy: registers
-  // the program for the current user and its toast activator for as long as
-  // this object lives. `post` runs a task on the UI thread; `on_click`
-  // receives each decoded click there.
+  // the toast activator class for as long as this object lives, at once, so
+  // a click that made the system start the program finds it. `post` runs a
+  // task on the UI thread; `on_click` receives each decoded click there.
+  // Nothing is written yet.
   DesktopIntegration(const std::wstring& app_user_model_id, ToastActivator::Post post,
                      ToastActivator::Handler on_click);
+
+  // Writes (and repairs) the registration for the current user: once the
+  // program can run at all (its web view started), so that a start that
+  // fails writes nothing but the profile. false when it could not be written.
+  bool register_for_current_user();
   ~DesktopIntegration();
   DesktopIntegration(const DesktopIntegration&) = delete;
   DesktopIntegration& operator=(const DesktopIntegration&) = delete;
@@ -36,6 +42,7 @@ class DesktopIntegration {
   bool set_badge(std::uint32_t count);
 
  private:
+  std::wstring app_id_;
   bool registered_ = false;
   std::unique_ptr<ToastActivator> activator_;
   ToastNotifier toasts_;

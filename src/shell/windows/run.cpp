@@ -137,6 +137,7 @@ int run(const RunOptions& options, const std::wstring& command_line) {
       return;
     }
     r.shell->set_host(std::move(host));
+    r.desktop->register_for_current_user();
     r.delegate = options.make_delegate(*r.shell);
     if (!r.delegate) {
       r.failure = StartFailure{StartFailure::Kind::kOther, "la aplicación no se pudo crear"};

@@ -4,6 +4,7 @@
 //   learn.microsoft.com/uwp/api/windows.ui.notifications.toastnotificationmanager
 //     (IToastNotificationManagerStatics, IToastNotificationManagerStatics2)
 //   learn.microsoft.com/uwp/api/windows.ui.notifications.toastnotifier (IToastNotifier)
+//   learn.microsoft.com/uwp/api/windows.ui.notifications.notificationsetting
 //   learn.microsoft.com/uwp/api/windows.ui.notifications.toastnotification
 //     (IToastNotificationFactory, IToastNotification2: Tag and Group)
 //   learn.microsoft.com/uwp/api/windows.ui.notifications.toastnotificationhistory
@@ -68,6 +69,11 @@ struct IToastNotificationFactory : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE CreateToastNotification(IXmlDocument* content,
                                                             IToastNotification** value) = 0;
 };
+
+// Windows.UI.Notifications.NotificationSetting: Enabled, then the ways it
+// is turned off (for the application, for the user, by group policy, by
+// the manifest).
+inline constexpr int kNotificationSettingEnabled = 0;
 
 inline constexpr IID IID_IToastNotifier = {
     0x75927b93, 0x03f3, 0x41ec, {0x91, 0xd3, 0x6e, 0x5b, 0xac, 0x1b, 0x38, 0xe7}};

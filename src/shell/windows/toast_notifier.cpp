@@ -73,6 +73,14 @@ bool ToastNotifier::connect() {
 
 bool ToastNotifier::show(const Notification& notification) {
   if (!connect()) return false;
+  // Turned off by the user or a policy: the system would take the toast and
+  // show nothing, so the rules are told, and fall back to the banner.
+  int setting = toast_abi::kNotificationSettingEnabled;
+  if (SUCCEEDED(notifier_->get_Setting(&setting)) &&
+      setting != toast_abi::kNotificationSettingEnabled) {
+    std::fprintf(stderr, "quillora: toasts are turned off (%d)\n", setting);
+    return false;
+  }
   HString document_class(kXmlDocument);
   ComPtr<IInspectable> document;
   HRESULT hr = RoActivateInstance(document_class.get(), document.GetAddressOf());

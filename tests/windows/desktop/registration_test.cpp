@@ -176,13 +176,12 @@ TEST(AppRegistration, RepairsWhatChangedAndLeavesAnIntactShortcutAlone) {
   remove_registration(r);
 }
 
-// The program itself registers at start, before anything else can fail: a
-// start without the web view's runtime (as here) ends in its dialog with
-// the registration in place.
-TEST(AppRegistration, TheProgramRegistersAtStart) {
+// The program registers once its web view has started; a start that cannot
+// run (no runtime, as here) ends in its dialog having registered nothing, so
+// no shortcut or class points at a program that cannot start.
+TEST(AppRegistration, AStartThatCannotRunRegistersNothing) {
   ComForTest com;
   const std::wstring id = L"" QUILLORA_TEST_APP_ID;
-  // Its shortcut is the user's own Start-menu entry.
   const auto expected = this_program_registration(id);
   ASSERT_TRUE(expected);
   AppRegistration r = *expected;
@@ -206,9 +205,9 @@ TEST(AppRegistration, TheProgramRegistersAtStart) {
   SetEnvironmentVariableW(L"QUILLORA_TEST_DIALOG_FILE", nullptr);
   EXPECT_NE(code, 0u);
   EXPECT_TRUE(fs::exists(dialog));
-  expect_registered(r);
-  remove_registration(r);
-  fs::remove(r.shortcut);
+  EXPECT_EQ(registry_text(class_key(r.activator_clsid) + L"\\LocalServer32", nullptr), L"(none)");
+  EXPECT_EQ(registry_text(app_key(id), L"CustomActivator"), L"(none)");
+  EXPECT_FALSE(fs::exists(r.shortcut));
 }
 
 }  // namespace

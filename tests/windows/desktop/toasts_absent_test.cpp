@@ -6,7 +6,6 @@
 #include <roapi.h>
 #include <winstring.h>
 
-#include "shell/windows/app_registration.h"
 #include "shell/windows/toast_abi.h"
 #include "shell/windows/toast_notifier.h"
 #include "shell/windows/ui_thread.h"
@@ -62,15 +61,6 @@ TEST(ToastsAbsent, NothingIsShownAndTheShellSaysSo) {
   EXPECT_FALSE(shell.notify(reply_notification()));
   EXPECT_FALSE(shell.withdraw_notification("conversation-12"));
   shell.set_desktop(nullptr);
-
-  // What the integration registered for this test's identity goes again.
-  const auto registration = this_program_registration(L"test.quillora.absent");
-  ASSERT_TRUE(registration);
-  RegDeleteTreeW(
-      HKEY_CURRENT_USER,
-      (L"Software\\Classes\\CLSID\\" + clsid_text(registration->activator_clsid)).c_str());
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\AppUserModelId\\test.quillora.absent");
-  DeleteFileW(registration->shortcut.c_str());
 }
 
 }  // namespace
