@@ -68,7 +68,8 @@ void Announcer::announce(std::uint64_t id, std::string_view full_name, std::stri
   // show it (the start page, another site, a page still on its way) and an
   // application in the background both get the native notification, kept
   // for the main window's next focus: a reply is never dropped unseen.
-  if (auto focused = focused_window(shell_); focused && show_banner_in(*focused, id, name, text)) return;
+  if (auto focused = focused_window(shell_); focused && show_banner_in(*focused, id, name, text))
+    return;
 
   const std::string title = id != 0 ? "Nuevo mensaje de " + std::string(name) : std::string(name);
   // Tagged by its conversation: a newer reply replaces the older notification.

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "app/conversation_notifications.h"
+#include "app/user_presence.h"
+#include "url/url.h"
 
 namespace quillora {
 namespace fs = std::filesystem;
@@ -41,24 +43,10 @@ shell::Notification download_notification(std::uint64_t number, const fs::path& 
 }
 
 std::string file_uri(const fs::path& file) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::u8string path = file.generic_u8string();
   std::string uri = "file://";
   if (!path.starts_with(u8'/')) uri += '/';  // a drive letter: file:///C:/...
-  for (const char8_t c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                       c == '~' || c == '/' || c == ':';
-    if (plain) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0xF];
-    }
-  }
-  return uri;
+  return uri + url::percent_encode({reinterpret_cast<const char*>(path.data()), path.size()}, "/:");
 }
 
 shell::DownloadHook with_finished_notification(shell::DownloadHook hook, shell::Shell& shell,
@@ -71,8 +59,7 @@ shell::DownloadHook with_finished_notification(shell::DownloadHook hook, shell::
       if (inner) inner(saved, succeeded);
       // Only an absolute path can be handed to the system as one file.
       if (!succeeded || !saved || !saved->is_absolute()) return;
-      for (const auto& window : shell.windows())
-        if (window->focused() == true) return;  // the page's notice is seen
+      if (user_in_app(shell)) return;  // the page's notice is seen
       shell.notify(download_notification(finished->add(*saved), *saved));
     };
     return download;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/service_document.h"
+#include "app/user_presence.h"
 #include "shell/js_quote.h"
 #include "shell/page_globals.h"
 #include "url/code_points.h"
@@ -260,7 +261,7 @@ class DownloadNotices {
       show_toast(*window, text, kDownloadEndedMs);
       return;
     }
-    if (succeeded && !any_window_focused()) return;
+    if (succeeded && !user_in_app(shell_)) return;
     notify_natively(text);
   }
   // A refused download: the window's own notice, which no page can read.
@@ -270,11 +271,6 @@ class DownloadNotices {
   }
 
  private:
-  bool any_window_focused() const {
-    for (const auto& window : shell_.windows())
-      if (window->focused() == true) return true;
-    return false;
-  }
   // Each notice its own notification: none replaces another's.
   void notify_natively(std::string_view text) const {
     static std::atomic<std::uint64_t> sent{0};
@@ -358,7 +354,8 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
       one->told = true;
       if (!one->allowed) {
         // Refused before its name was known (it failed first): still said.
-        notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", file_name_from_url(one->url)));
+        notices->blocked(
+            fill("Descarga bloqueada porque no la pediste tú: {}", file_name_from_url(one->url)));
         return;
       }
       std::string name = one->shown_name.empty() ? file_name_from_url(one->url) : one->shown_name;

@@ -124,6 +124,19 @@ class TestScreenReader(E2ETest):
             self.read("status bar", status)
             x11.key(main, "Escape")
 
+        with self.subTest(part="closed inbox strip"):
+            self.assertTrue(app.command("main", "open_conversation", {"id": 12})["ok"])
+            app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12", timeout=20)
+            x11.close(main)
+            wait_until(lambda: app.window("main") is None, 10, "the main window to close")
+            self.read("alert", "El buzón está cerrado: no recibirás avisos nuevos")
+            self.read("push button", "Abrir el buzón")
+            # The list asked for from a conversation window builds main again.
+            app.command("conv-12", "open_conversation", {"id": 0})
+            app.wait_window("main")
+            app.wait_loaded("main", ORIGIN + "/admin", timeout=30)
+            main = wait_until(lambda: app.xid("main"), 10, "the main window's X id")
+
         with self.subTest(part="crash notice"):
             app.control.navigate("main", ORIGIN + "/admin")
             app.wait_loaded("main", ORIGIN + "/admin")

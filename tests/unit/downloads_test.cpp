@@ -323,12 +323,17 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
       {"disguised program", {}, "https://svc.example/f", "factura\u202Efdp.exe", "factura_fdp.exe"},
       {"device name", {}, "https://svc.example/f", "aux.pdf", "_aux.pdf"},
   };
+  // The names are UTF-8: on Windows a narrow string would be read in the
+  // system's code page.
+  const auto utf8 = [](const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& name : c.existing) create_file(folder / name);
     auto hook = hook_for("main");
-    const fs::path proposed = c.proposed.empty() ? folder / "" : folder / c.proposed;
-    EXPECT_EQ(request(hook, c.url, proposed).second, folder / c.chosen);
+    const fs::path proposed = c.proposed.empty() ? folder / "" : folder / utf8(c.proposed);
+    EXPECT_EQ(request(hook, c.url, proposed).second, folder / utf8(c.chosen));
     for (const auto& name : c.existing) fs::remove(folder / name);
   }
 }
@@ -517,7 +522,8 @@ TEST_F(DownloadsTest, TheDocumentAtTheStartDecidesWhateverCommitsLater) {
   fs::path proposed = folder / "informe.pdf";
   EXPECT_FALSE(attack.destination(proposed));
   attack.finished(std::nullopt, false);
-  EXPECT_EQ(window->notices, std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: informe.pdf"});
+  EXPECT_EQ(window->notices,
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: informe.pdf"});
   EXPECT_TRUE(window->scripts.empty()) << "the service's page announces nothing of it";
 
   auto own = start(hook, url, false, window->document_url());
@@ -530,7 +536,8 @@ TEST_F(DownloadsTest, ARefusedDownloadThatFailsBeforeItsNameIsStillTold) {
   auto refused = start(hook, "https://other.example/files/x.exe", false, "https://other.example/");
   refused.finished(std::nullopt, false);
   refused.finished(std::nullopt, false);  // told once
-  EXPECT_EQ(window->notices, std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: x.exe"});
+  EXPECT_EQ(window->notices,
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: x.exe"});
 }
 
 TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively) {

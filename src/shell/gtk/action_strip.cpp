@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/gtk/accessible.h"
+
 namespace quillora::gtk {
 
 ActionStrip::ActionStrip(GtkBox* area)
@@ -31,6 +33,9 @@ void ActionStrip::show(shell::Strip strip) {
   strip_ = std::move(strip);
   gtk_label_set_text(GTK_LABEL(label_), strip_.text.c_str());
   gtk_button_set_label(GTK_BUTTON(button_), strip_.button.c_str());
+  // Said to screen readers as it appears; it does not take the focus, which
+  // may be in the middle of the user's typing.
+  name_for_readers(bar_, strip_.text.c_str(), ATK_ROLE_ALERT);
   gtk_widget_show(bar_);
 }
 
