@@ -9,6 +9,7 @@
 
 #include "shell/windows/load_failure.h"
 #include "shell/windows/permission_kinds.h"
+#include "shell/windows/process_failure.h"
 
 namespace quillora::shell::windows {
 
@@ -24,5 +25,10 @@ static_assert(static_cast<int>(WebPermissionKind::kClipboardRead) ==
               COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ);
 static_assert(static_cast<int>(WebPermissionState::kAllow) == COREWEBVIEW2_PERMISSION_STATE_ALLOW);
 static_assert(static_cast<int>(WebPermissionState::kDeny) == COREWEBVIEW2_PERMISSION_STATE_DENY);
+
+static_assert(static_cast<int>(ProcessFailedKind::kRenderProcessUnresponsive) ==
+              COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+static_assert(static_cast<int>(ProcessFailedKind::kUnknownProcessExited) ==
+              COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED);
 
 }  // namespace quillora::shell::windows
