@@ -205,4 +205,68 @@ struct PermissionRequested final : StandIn<ICoreWebView2PermissionRequestedEvent
   }
 };
 
+struct ProcessFailed final : StandIn<ICoreWebView2ProcessFailedEventArgs> {
+  explicit ProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND k)
+      : StandIn({IID_ICoreWebView2ProcessFailedEventArgs}), kind(k) {}
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* v) override {
+    *v = kind;
+    return S_OK;
+  }
+};
+
+struct Certificate final : StandIn<ICoreWebView2Certificate> {
+  explicit Certificate(std::string p)
+      : StandIn({IID_ICoreWebView2Certificate}), pem(std::move(p)) {}
+  std::string pem;
+  HRESULT STDMETHODCALLTYPE get_Subject(LPWSTR* v) override { return give("CN=localhost", v); }
+  HRESULT STDMETHODCALLTYPE get_Issuer(LPWSTR* v) override { return give("CN=localhost", v); }
+  HRESULT STDMETHODCALLTYPE get_ValidFrom(double* v) override {
+    *v = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ValidTo(double* v) override {
+    *v = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DerEncodedSerialNumber(LPWSTR* v) override { return give("01", v); }
+  HRESULT STDMETHODCALLTYPE get_DisplayName(LPWSTR* v) override { return give("localhost", v); }
+  HRESULT STDMETHODCALLTYPE ToPemEncoding(LPWSTR* v) override { return give(pem, v); }
+  HRESULT STDMETHODCALLTYPE
+  get_PemEncodedIssuerCertificateChain(ICoreWebView2StringCollection**) override {
+    return E_NOTIMPL;
+  }
+};
+
+struct CertificateError final : StandIn<ICoreWebView2ServerCertificateErrorDetectedEventArgs> {
+  CertificateError(std::string u, std::string pem)
+      : StandIn({IID_ICoreWebView2ServerCertificateErrorDetectedEventArgs}),
+        uri(std::move(u)),
+        certificate(new Certificate(std::move(pem))) {}
+  ~CertificateError() override { certificate->Release(); }
+  std::string uri;
+  Certificate* certificate;
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action =
+      COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT;
+  HRESULT STDMETHODCALLTYPE get_ErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* v) override {
+    *v = COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestUri(LPWSTR* v) override { return give(uri, v); }
+  HRESULT STDMETHODCALLTYPE get_ServerCertificate(ICoreWebView2Certificate** v) override {
+    certificate->AddRef();
+    *v = certificate;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION* v) override {
+    *v = action;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION v) override {
+    action = v;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+};
+
 }  // namespace quillora::shell::windows::testing

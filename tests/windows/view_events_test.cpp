@@ -36,7 +36,8 @@ class RecordingDelegate final : public AppDelegate {
 
 // A window whose hooks answer as a table says, and record what they see.
 struct Fixture {
-  Fixture() : events(spec, &delegate, carrier()) {
+  explicit Fixture(CertificateHold certificates = CertificateHold({}, {}))
+      : events(spec, &delegate, carrier(), std::move(certificates)) {
     spec.label = "main";
     spec.navigation = [this](std::string_view url) {
       seen.push_back("navigation " + std::string(url));
@@ -60,7 +61,9 @@ struct Fixture {
     return {[this](std::string_view json) { posted.emplace_back(json); },
             [this](std::string_view, std::function<void(ComRef<ICoreWebView2>)> done) {
               popup_done = std::move(done);
-            }};
+            },
+            [this](ProcessFailureStep step) { steps.push_back(step); },
+            [this](std::string_view url) { seen.push_back("load again " + std::string(url)); }};
   }
   // A navigation of the top document to `url` that commits.
   void load(const std::string& url, UINT64 id) {
@@ -82,6 +85,7 @@ struct Fixture {
   std::vector<std::string> seen;
   std::vector<std::string> posted;
   std::function<void(ComRef<ICoreWebView2>)> popup_done;
+  std::vector<ProcessFailureStep> steps;
   ViewEvents events;
 };
 
@@ -280,6 +284,64 @@ TEST(ViewEventsPermissions, AlwaysAnExplicitAnswerNeverKeptInTheProfile) {
     EXPECT_EQ(request->saves_in_profile, c.saves) << c.kind;
     request->Release();
   }
+}
+
+TEST(ViewEventsCertificates, ATestBuildsFailureWaitsForTheCertificateQuestion) {
+  const std::string trusted = "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n";
+  const std::string url = "https://localhost:8443/inbox";
+  struct Case {
+    const char* why;
+    std::string served;
+    COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {"the trusted certificate",
+       trusted,
+       COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW,
+       {"load again " + url}},
+      {"another one",
+       "-----BEGIN CERTIFICATE-----\nWFla\n-----END CERTIFICATE-----\n",
+       COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL,
+       {"failed " + url + " 1"}},
+  };
+  for (const auto& c : cases) {
+    Fixture f(CertificateHold("localhost", trusted));
+    auto* start = new NavigationStarting(url, 4);
+    f.events.navigation_starting(start);
+    start->Release();
+    f.seen.clear();
+    auto* done = new NavigationCompleted(
+        4, false, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, 0, true);
+    f.events.navigation_completed(done);
+    done->Release();
+    EXPECT_TRUE(f.seen.empty()) << c.why << ": held until the certificate is decided";
+    auto* question = new CertificateError(url, c.served);
+    f.events.server_certificate_error(question);
+    EXPECT_EQ(question->action, c.action) << c.why;
+    question->Release();
+    EXPECT_EQ(f.seen, c.seen) << c.why;
+  }
+}
+
+TEST(ViewEventsProcessFailures, RenderAndBrowserExitsAndAHangReportedAgainAndAgain) {
+  Fixture f;
+  int asked = 0;
+  f.spec.may_recover = [&] { return ++asked == 1; };  // the rules' limit: once
+  const auto report = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    auto* args = new ProcessFailed(kind);
+    f.events.process_failed(args);
+    args->Release();
+  };
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  f.events.view_restored();
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  using S = ProcessFailureStep;
+  EXPECT_EQ(f.steps, (std::vector<S>{S::kReloadView, S::kOfferReload, S::kRecreateEnvironment}));
+  EXPECT_EQ(asked, 2) << "the hang is answered once";
 }
 
 }  // namespace

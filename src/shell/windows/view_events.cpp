@@ -27,8 +27,12 @@ bool flag(const std::function<HRESULT(BOOL*)>& get) {
 
 }  // namespace
 
-ViewEvents::ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier)
-    : spec_(spec), delegate_(delegate), carrier_(std::move(carrier)) {}
+ViewEvents::ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier,
+                       CertificateHold certificates)
+    : spec_(spec),
+      delegate_(delegate),
+      carrier_(std::move(carrier)),
+      certificates_(std::move(certificates)) {}
 
 HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
@@ -93,7 +97,27 @@ HRESULT ViewEvents::navigation_completed(ICoreWebView2NavigationCompletedEventAr
   }
   if (!ledger_.completed(id)) return S_OK;
   const auto why = load_failure_of(success, static_cast<WebErrorStatus>(status), http);
-  if (why && spec_.load_failed) spec_.load_failed(address, *why);
+  if (!why || certificates_.hold(address, *why)) return S_OK;
+  if (spec_.load_failed) spec_.load_failed(address, *why);
+  return S_OK;
+}
+
+HRESULT ViewEvents::server_certificate_error(
+    ICoreWebView2ServerCertificateErrorDetectedEventArgs* args) {
+  const std::string uri = taken_text([&](LPWSTR* p) { return args->get_RequestUri(p); });
+  std::string pem;
+  ComRef<ICoreWebView2Certificate> certificate;
+  if (SUCCEEDED(args->get_ServerCertificate(certificate.put())) && certificate) {
+    pem = taken_text([&](LPWSTR* p) { return certificate->ToPemEncoding(p); });
+  }
+  const auto decision = certificates_.certificate_error(uri, pem);
+  // Never the runtime's default: its page could offer a way past.
+  args->put_Action(decision.accept ? COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW
+                                   : COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL);
+  if (decision.load_again && carrier_.load_again) carrier_.load_again(*decision.load_again);
+  if (decision.failed_url && spec_.load_failed) {
+    spec_.load_failed(*decision.failed_url, LoadFailure::kCertificate);
+  }
   return S_OK;
 }
 
@@ -181,6 +205,14 @@ HRESULT ViewEvents::permission_requested(ICoreWebView2PermissionRequestedEventAr
     three->put_SavesInProfile(FALSE);
   }
   args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(state));
+  return S_OK;
+}
+
+HRESULT ViewEvents::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+  args->get_ProcessFailedKind(&kind);
+  const auto step = failures_.failed(static_cast<ProcessFailedKind>(kind), spec_.may_recover);
+  if (step != ProcessFailureStep::kNothing && carrier_.recover) carrier_.recover(step);
   return S_OK;
 }
 

@@ -15,8 +15,10 @@
 
 #include "shell/app.h"
 #include "shell/shell.h"
+#include "shell/windows/certificate_hold.h"
 #include "shell/windows/com_ref.h"
 #include "shell/windows/navigation_ledger.h"
+#include "shell/windows/process_failure.h"
 #include "shell/windows/sdk.h"
 
 namespace quillora::shell::windows {
@@ -30,10 +32,15 @@ class ViewEvents {
     // or with none when it could not be made.
     std::function<void(std::string_view url, std::function<void(ComRef<ICoreWebView2>)> done)>
         make_popup;
+    // Carries out what a failed process of the runtime needs.
+    std::function<void(ProcessFailureStep)> recover;
+    // Loads `url` again in the view (a certificate accepted after its failure).
+    std::function<void(std::string_view url)> load_again;
   };
 
   // `spec`, `delegate` and the carrier's targets outlive this object.
-  ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier);
+  ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier,
+             CertificateHold certificates = CertificateHold({}, {}));
 
   HRESULT navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
@@ -43,6 +50,11 @@ class ViewEvents {
   HRESULT web_message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT permission_requested(ICoreWebView2PermissionRequestedEventArgs* args);
+  // The runtime asks about a server's certificate after the failed navigation.
+  HRESULT server_certificate_error(ICoreWebView2ServerCertificateErrorDetectedEventArgs* args);
+  HRESULT process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  // The view's page was loaded again, or the view made anew.
+  void view_restored() { failures_.view_restored(); }
   // Always cancelled: the rules have handed over what they allow already.
   static HRESULT launching_external_scheme(ICoreWebView2LaunchingExternalUriSchemeEventArgs* args);
 
@@ -60,6 +72,8 @@ class ViewEvents {
   AppDelegate* delegate_;
   Carrier carrier_;
   NavigationLedger ledger_;
+  ProcessFailures failures_;
+  CertificateHold certificates_;
   std::map<std::uint64_t, std::string> addresses_;  // of navigations let proceed
   std::optional<std::string> document_url_;
 };
