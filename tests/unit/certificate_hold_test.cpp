@@ -53,8 +53,8 @@ TEST(CertificateHold, OnlyTheTrustedCertificateOfTheTrustedHostIsAcceptedAndItsF
     EXPECT_EQ(decision.accept, c.accept) << c.why;
     EXPECT_EQ(decision.load_again.has_value(), c.load_again) << c.why;
     EXPECT_EQ(decision.failed_url.has_value(), c.told) << c.why;
-    if (decision.load_again) EXPECT_EQ(*decision.load_again, c.url) << c.why;
-    if (decision.failed_url) EXPECT_EQ(*decision.failed_url, c.url) << c.why;
+    EXPECT_EQ(decision.load_again.value_or(c.url), c.url) << c.why;
+    EXPECT_EQ(decision.failed_url.value_or(c.url), c.url) << c.why;
     const auto again = hold.certificate_error(c.url, c.served_pem);
     EXPECT_FALSE(again.load_again || again.failed_url) << c.why << ": settled once";
   }
