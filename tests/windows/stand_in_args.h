@@ -215,6 +215,30 @@ struct ProcessFailed final : StandIn<ICoreWebView2ProcessFailedEventArgs> {
   }
 };
 
+struct LaunchingExternalScheme final : StandIn<ICoreWebView2LaunchingExternalUriSchemeEventArgs> {
+  explicit LaunchingExternalScheme(std::string u)
+      : StandIn({IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs}), uri(std::move(u)) {}
+  std::string uri;
+  BOOL cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* v) override { return give(uri, v); }
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* v) override {
+    return give("https://svc.example", v);
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* v) override {
+    *v = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* v) override {
+    *v = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL v) override {
+    cancel = v;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+};
+
 struct Certificate final : StandIn<ICoreWebView2Certificate> {
   explicit Certificate(std::string p)
       : StandIn({IID_ICoreWebView2Certificate}), pem(std::move(p)) {}

@@ -155,6 +155,17 @@ TEST(ViewEventsNavigation, AFramesOutsideAddressGoesNowhereAndTheTopDocumentsIsH
   EXPECT_TRUE(f.events.may_evaluate()) << "the old document stays";
 }
 
+TEST(ViewEventsNavigation, TheRuntimesOwnLaunchOfAnExternalSchemeIsAlwaysCancelled) {
+  // The rules hand over what they allow through the navigation hook; the
+  // runtime's own launch (and its prompt) never happens.
+  for (const char* uri : {"mailto:a@b.example", "tel:+34600000000", "ms-settings:privacy"}) {
+    auto* launch = new LaunchingExternalScheme(uri);
+    ViewEvents::launching_external_scheme(launch);
+    EXPECT_TRUE(launch->cancel) << uri;
+    launch->Release();
+  }
+}
+
 TEST(ViewEventsNavigation, FailuresAreToldOnlyForNavigationsLetProceed) {
   using S = COREWEBVIEW2_WEB_ERROR_STATUS;
   struct Case {
