@@ -7,7 +7,7 @@ import subprocess
 from harness import x11
 from harness.base import E2ETest
 from harness.paths import program
-from harness.wait import stays, wait_until
+from harness.wait import stays
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 

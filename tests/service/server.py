@@ -27,7 +27,6 @@ import auto  # noqa: E402
 import bench  # noqa: E402
 import certs  # noqa: E402
 import control  # noqa: E402
-import pages  # noqa: E402
 import routes  # noqa: E402
 from inbox import Inbox  # noqa: E402
 

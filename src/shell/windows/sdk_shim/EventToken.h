@@ -1,0 +1,3 @@
+// The SDK header includes "EventToken.h"; mingw-w64 ships it in lower case.
+#pragma once
+#include <eventtoken.h>
