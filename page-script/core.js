@@ -27,6 +27,11 @@ export function claimPage() {
   return true;
 }
 
+// The palette's coral and faint text, darkened to read as normal text: white
+// on the coral, and the faint text on white and on the cream, are 4.5:1.
+export const CORAL = '#CB4B42';
+export const HINT = '#766D7D';
+
 export const FONT = "font:500 14px/1.4 system-ui,-apple-system,'Segoe UI',sans-serif;";
 
 // Sends a command without waiting; a refused or failed command never

@@ -14,6 +14,13 @@
   }
 
   const retry = document.getElementById('retry');
+  // Said once the page is there: a region filled as it appears is not read.
+  const said = document.getElementById('said');
+  setTimeout(() => {
+    const line = document.getElementById('title').textContent + '. ' + document.getElementById('auto').textContent;
+    said.replaceChildren(document.createTextNode(line));
+  }, 250);
+
   const address = failedAddress();
   if (!address) {
     retry.hidden = true;

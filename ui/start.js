@@ -15,7 +15,24 @@
   const box = document.getElementById('box');
   const title = document.getElementById('title');
   const offline = document.getElementById('offline');
+  const line = document.getElementById('line');
+  const hint = document.getElementById('hint');
   const retry = document.getElementById('retry');
+  const said = document.getElementById('said');
+
+  // What the page says when the service cannot be opened: the machine has no
+  // network, or it has one and the service does not answer.
+  const NO_NETWORK = {
+    title: 'Sin conexión',
+    line: 'No hay conexión a internet. En cuanto vuelva, Quillora se abre sola.',
+    hint: true,
+  };
+  const NO_SERVICE = {
+    title: 'No se puede conectar con el servicio',
+    line: 'Quillora lo vuelve a intentar sola; en cuanto el servicio responda, la página se abre de nuevo.',
+    hint: false,
+  };
+  let shown = null;
 
   // Any answer, whatever its status, means the service can be reached; the
   // opaque response is never read.
@@ -43,24 +60,34 @@
     return HOME;
   }
 
-  function showOffline() {
+  // Shown and said once per change, not at every attempt.
+  function showUnreachable(state) {
     box.classList.remove('loading');
-    title.textContent = 'Sin conexión';
     offline.hidden = false;
+    if (shown === state) return;
+    shown = state;
+    title.textContent = state.title;
+    line.textContent = state.line;
+    hint.hidden = !state.hint;
+    said.replaceChildren(document.createTextNode(state.title + '. ' + state.line));
   }
 
-  async function tryOpen() {
+  // The button is never disabled, so the focus stays on it: a click during
+  // an attempt is dropped. Only an attempt the user asked for marks it busy
+  // (an automatic one every 5 s would be read out each time).
+  async function tryOpen(userAsked) {
     if (busy) return;
     busy = true;
-    retry.disabled = true;
+    if (userAsked) retry.setAttribute('aria-disabled', 'true');
+    const networkUp = navigator.onLine !== false;
     let reachable;
     try {
-      reachable = navigator.onLine !== false && (await probe());
+      reachable = networkUp && (await probe());
     } catch {
       reachable = false;
     }
     busy = false;
-    retry.disabled = false;
+    retry.removeAttribute('aria-disabled');
 
     if (reachable) {
       if (timer !== null) {
@@ -70,11 +97,11 @@
       location.replace(destination());
       return;
     }
-    showOffline();
-    if (timer === null) timer = setInterval(tryOpen, RETRY_INTERVAL_MS);
+    showUnreachable(networkUp && navigator.onLine !== false ? NO_SERVICE : NO_NETWORK);
+    if (timer === null) timer = setInterval(() => tryOpen(false), RETRY_INTERVAL_MS);
   }
 
-  retry.addEventListener('click', tryOpen);
-  window.addEventListener('online', tryOpen);
-  tryOpen();
+  retry.addEventListener('click', () => tryOpen(true));
+  window.addEventListener('online', () => tryOpen(false));
+  tryOpen(false);
 })();

@@ -35,20 +35,22 @@ let lastText = null;
 // Polls in a row that could not read the list (network, time limit, a
 // server error, a page that is not the list).
 let failures = 0;
-// The state the shell was last told, until a count follows: an outage or an
-// ended session is told once, not at every poll. The count is told at every
-// list read, as the shell sets the title from it.
-let stateTold = null;
-
+// The count and the state are told at every poll that finds them; the
+// program remembers what it shows and leaves an unchanged title alone.
 function tellCount(count) {
-  stateTold = null;
   invoke('set_unread', { count });
 }
 
 function tellState(state) {
-  if (stateTold === state) return;
-  stateTold = state;
   invoke('set_inbox_state', { state });
+}
+
+// The one announcement of the replies beyond the first few: its headline
+// (the notification's title) and its line, in the number they need.
+export function summaryOf(count) {
+  return count === 1
+    ? { name: '1 conversación más', text: 'Tiene una respuesta nueva' }
+    : { name: count + ' conversaciones más', text: 'Tienen respuestas nuevas' };
 }
 
 // Notes the rows in the seen map, and only then announces what is fresh:
@@ -69,11 +71,7 @@ function takeNote(rows) {
     invoke('notify_message', { id: Number(row.id), name: row.name, text: row.text });
   }
   if (fresh.length > MAX_ANNOUNCED) {
-    invoke('notify_message', {
-      id: 0,
-      name: fresh.length - MAX_ANNOUNCED + ' conversaciones más',
-      text: 'Tienen respuestas nuevas',
-    });
+    invoke('notify_message', { id: 0, ...summaryOf(fresh.length - MAX_ANNOUNCED) });
   }
 }
 
@@ -115,6 +113,9 @@ function listRequestHeaders() {
 const READ = 'read';
 const SESSION_ENDED = 'session_ended';
 const FAILED = 'failed';
+// The service answered, but not with the list (an error status, a page
+// in its place): it is up, and failing.
+const SERVICE_ERROR = 'service_error';
 
 // The list as last read: the same count, no fresh reply; only a seen map
 // that storage refused before is offered to it again.
@@ -145,7 +146,7 @@ async function checkInbox(call) {
       response.body?.cancel().catch(() => {});
       return listUnchanged();
     }
-    if (!response.ok) return FAILED;
+    if (!response.ok) return SERVICE_ERROR;
     const version = versionOf(response);
     const text = await response.text();
     if (call !== inFlight) return FAILED;
@@ -154,7 +155,7 @@ async function checkInbox(call) {
       return listUnchanged();
     }
     const list = readList(text);
-    if (!list) return FAILED;
+    if (!list) return SERVICE_ERROR;
     tellCount(list.count);
     takeNote(list.rows);
     lastVersion = version;
@@ -168,7 +169,8 @@ async function checkInbox(call) {
 
 // Tells the shell when the inbox cannot be counted: at once when the
 // session has ended (the service answers with its login page), and after
-// a few polls in a row that read nothing. A list read tells it by its count.
+// a few polls in a row that read nothing, as the last of them found it: no
+// answer, or the service's errors. A list read tells it by its count.
 function report(outcome) {
   if (outcome === READ) {
     failures = 0;
@@ -176,7 +178,7 @@ function report(outcome) {
     failures = 0;
     tellState('session_ended');
   } else if (++failures >= FAILURES_TOLD) {
-    tellState('unreachable');
+    tellState(outcome === SERVICE_ERROR ? 'service_error' : 'unreachable');
   }
 }
 

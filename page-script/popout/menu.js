@@ -10,9 +10,17 @@ const MENU_ITEM_STYLE =
   'display:flex;align-items:center;gap:8px;width:100%;border:0;background:none;' +
   'padding:8px 10px;border-radius:7px;cursor:pointer;color:#2B1D3A;text-align:left;' + FONT;
 
+// Where the keyboard's focus was when the menu opened.
+let focusBefore = null;
+
 function closeMenu() {
   const menu = document.getElementById('qlr-menu');
-  if (menu) menu.remove();
+  if (!menu) return;
+  const hadFocus = menu.contains(document.activeElement);
+  menu.remove();
+  // Focus goes back where it was, never into nothing.
+  if (hadFocus && focusBefore && focusBefore.isConnected) focusBefore.focus({ preventScroll: true });
+  focusBefore = null;
 }
 
 function onContextMenu(event) {
@@ -25,16 +33,30 @@ function onContextMenu(event) {
   const top = Math.min(event.clientY, window.innerHeight - 60);
   const menu = make('div', 'position:fixed;left:' + left + 'px;top:' + top + 'px;' + MENU_STYLE);
   menu.id = 'qlr-menu';
+  menu.setAttribute('role', 'menu');
+  menu.setAttribute('aria-label', conversation.name || 'Conversación');
   const item = make('button', MENU_ITEM_STYLE);
+  item.setAttribute('role', 'menuitem');
+  item.tabIndex = -1;
   item.append(popIcon(), make('span', undefined, 'Abrir en ventana aparte'));
-  item.addEventListener('mouseenter', () => (item.style.background = '#FBF4EC'));
-  item.addEventListener('mouseleave', () => (item.style.background = 'none'));
+  const tint = (on) => (item.style.background = on ? '#FBF4EC' : 'none');
+  item.addEventListener('mouseenter', () => tint(true));
+  item.addEventListener('mouseleave', () => tint(false));
+  item.addEventListener('focus', () => tint(true));
+  item.addEventListener('blur', () => tint(false));
+  // Tab leaves the menu, which then closes.
+  menu.addEventListener('focusout', (event) => {
+    if (menu.contains(event.relatedTarget)) return;
+    setTimeout(() => menu.isConnected && !menu.contains(document.activeElement) && closeMenu());
+  });
   item.addEventListener('click', () => {
     closeMenu();
     openConv(conversation.id, conversation.name);
   });
   menu.appendChild(item);
+  focusBefore = document.activeElement;
   document.body.appendChild(menu);
+  item.focus({ preventScroll: true });
 }
 
 export function installMenu() {

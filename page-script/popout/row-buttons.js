@@ -1,5 +1,5 @@
 // A pop-out button at the end of every conversation row of the list.
-import { isActivationKey, openConv } from '../core.js';
+import { CORAL, HINT, isActivationKey, openConv } from '../core.js';
 import { LIST_ROW_SELECTOR, ROW_SELECTOR, contactName, rowId } from '../markup.js';
 import { ICON_PATHS } from './icon.js';
 
@@ -7,7 +7,7 @@ import { ICON_PATHS } from './icon.js';
 // copied element with no style of its own costs the page next to nothing.
 const ROW_BUTTON_LOOK =
   'display:inline-flex;align-items:center;justify-content:center;width:30px;height:30px;' +
-  'flex:none;align-self:center;border:0;border-radius:8px;color:#9A8FA3;cursor:pointer;padding:0;' +
+  'flex:none;align-self:center;border:0;border-radius:8px;color:' + HINT + ';cursor:pointer;padding:0;' +
   'background-color:transparent;background-position:center;background-size:18px 18px;background-repeat:no-repeat;';
 export const ROW_POP = 'data-qlr-row-pop';
 
@@ -16,7 +16,8 @@ function important(declarations) {
 }
 
 // What every row button shares: its look and its icon, two images (faint,
-// and coral under the pointer) instead of a vector element in every row.
+// and coral under the pointer or the keyboard's focus) instead of a vector
+// element in every row.
 // The sheet is adopted by the document, so a page that replaces its head or
 // body keeps it.
 function iconUrl(colour) {
@@ -27,10 +28,14 @@ function iconUrl(colour) {
     '</svg>';
   return 'url("data:image/svg+xml,' + encodeURIComponent(svg) + '")';
 }
+const ROW_BUTTON_TINTED = important(
+  'background-color:#FBF4EC;color:' + CORAL + ';background-image:' + iconUrl(CORAL) + ';'
+);
 const ROW_BUTTON_SHEET =
-  '[' + ROW_POP + ']{' + important(ROW_BUTTON_LOOK + 'background-image:' + iconUrl('#9A8FA3') + ';') + '}' +
-  '[' + ROW_POP + ']:hover{' +
-  important('background-color:#FBF4EC;color:#FB5D52;background-image:' + iconUrl('#FB5D52') + ';') + '}';
+  '[' + ROW_POP + ']{' + important(ROW_BUTTON_LOOK + 'background-image:' + iconUrl(HINT) + ';') + '}' +
+  '[' + ROW_POP + ']:hover{' + ROW_BUTTON_TINTED + '}' +
+  '[' + ROW_POP + ']:focus-visible{' + ROW_BUTTON_TINTED +
+  important('outline:2px solid ' + CORAL + ';outline-offset:1px;') + '}';
 
 export function installRowButtonSheet() {
   try {
@@ -54,11 +59,23 @@ function newRowButton(id) {
     rowButtonModel.setAttribute('role', 'button');
     rowButtonModel.tabIndex = 0;
     rowButtonModel.title = 'Abrir en ventana aparte';
-    rowButtonModel.setAttribute('aria-label', 'Abrir en ventana aparte');
   }
   const button = rowButtonModel.cloneNode(false);
   button.setAttribute(ROW_POP, id);
   return button;
+}
+
+const ROW_BUTTON_NAME = 'Abrir en ventana aparte';
+
+// What a screen reader says for the button of `row`: the action and whom.
+export function rowButtonName(row) {
+  const name = contactName(row);
+  return name ? ROW_BUTTON_NAME + ': ' + name : ROW_BUTTON_NAME;
+}
+
+function nameButton(button, row) {
+  const label = rowButtonName(row);
+  if (button.getAttribute('aria-label') !== label) button.setAttribute('aria-label', label);
 }
 
 // Gives a row its one button, named after the row's conversation. A row
@@ -69,10 +86,48 @@ export function decorateRow(row) {
   for (let child = row.lastElementChild; child; child = child.previousElementSibling) {
     if (child.hasAttribute(ROW_POP)) {
       if (child.getAttribute(ROW_POP) !== id) child.setAttribute(ROW_POP, id);
+      nameButton(child, row);
       return;
     }
   }
-  row.appendChild(newRowButton(id));
+  const button = newRowButton(id);
+  nameButton(button, row);
+  row.appendChild(button);
+}
+
+// The row button that has the keyboard's focus. When the service re-renders
+// the list, the focused button goes with its row: focus then moves to the
+// new button of the same conversation instead of falling to the page.
+let focusedButton = null;
+
+function onFocusIn(event) {
+  const target = event.target;
+  focusedButton = target instanceof Element && target.hasAttribute(ROW_POP) ? target : null;
+}
+
+function onFocusOut(event) {
+  const button = event.target;
+  if (button !== focusedButton) return;
+  // Still in the page afterwards: the user moved on. A button taken out with
+  // its row (the engine may say so while taking it out) is not connected then.
+  setTimeout(() => {
+    if (focusedButton === button && button.isConnected && document.activeElement !== button) focusedButton = null;
+  });
+}
+
+export function restoreRowButtonFocus() {
+  const lost = focusedButton;
+  if (!lost || lost.isConnected) return;
+  focusedButton = null;
+  const active = document.activeElement;
+  if (active && active !== document.body && active !== document.documentElement) return;
+  const id = lost.getAttribute(ROW_POP);
+  for (const button of document.querySelectorAll('[' + ROW_POP + '="' + CSS.escape(id) + '"]')) {
+    if (button.closest(LIST_ROW_SELECTOR)) {
+      button.focus({ preventScroll: true });
+      return;
+    }
+  }
 }
 
 export function decorateRows() {
@@ -96,4 +151,6 @@ function onRowButton(event) {
 export function installRowButtonClicks() {
   document.addEventListener('click', onRowButton, true);
   document.addEventListener('keydown', onRowButton, true);
+  document.addEventListener('focusin', onFocusIn, true);
+  document.addEventListener('focusout', onFocusOut, true);
 }

@@ -30,7 +30,9 @@ export function addThreadButton() {
   };
   button.addEventListener('click', activate);
   button.addEventListener('keydown', (event) => {
-    if (isActivationKey(event)) activate();
+    if (!isActivationKey(event)) return;
+    event.preventDefault(); // Space would also scroll the page
+    activate();
   });
   tools.appendChild(button);
 }

@@ -1,5 +1,5 @@
 // Tells the main window's user once about conversation windows.
-import { FONT, make } from '../core.js';
+import { CORAL, FONT, make } from '../core.js';
 import { ROW_SELECTOR } from '../markup.js';
 import { popIcon } from './icon.js';
 
@@ -9,7 +9,7 @@ const TIP_STYLE =
   'width:min(460px,90vw);background:#2B1D3A;color:#fff;border-radius:14px;' +
   'box-shadow:0 12px 32px rgba(43,29,58,.28);padding:16px 18px;' + FONT;
 const TIP_BUTTON_STYLE =
-  'margin-top:12px;border:0;border-radius:9px;padding:7px 14px;background:#FB5D52;' +
+  'margin-top:12px;border:0;border-radius:9px;padding:7px 14px;background:' + CORAL + ';' +
   'color:#fff;cursor:pointer;' + FONT + 'font-weight:600;';
 
 let tipAcknowledged = false; // once seen, storage is not read again
@@ -24,11 +24,18 @@ export function showTip() {
   if (tipAcknowledged) return;
   if (!document.querySelector(ROW_SELECTOR)) return;
 
+  // Early in the tab order, named by its heading.
   const card = make('div', TIP_STYLE);
   card.id = 'qlr-tip';
+  card.setAttribute('role', 'region');
+  card.setAttribute('aria-labelledby', 'qlr-tip-heading');
   const heading = make('div', 'font-weight:700;margin-bottom:4px;', 'Nuevo: cada conversación en su propia ventana');
+  heading.id = 'qlr-tip-heading';
   const text = make('div', 'opacity:.85;font-size:13.5px;');
+  // The icon, said in words: the name of the buttons that show it.
   const icon = make('span', 'display:inline-flex;vertical-align:middle;color:#FFB4AE;');
+  icon.setAttribute('role', 'img');
+  icon.setAttribute('aria-label', '«Abrir en ventana aparte»');
   icon.appendChild(popIcon());
   text.append(
     'Usa el botón ',
@@ -37,14 +44,20 @@ export function showTip() {
       'Te avisaremos con una notificación cuando alguien te escriba.'
   );
   const button = make('button', TIP_BUTTON_STYLE, 'Entendido');
-  button.addEventListener('click', () => {
+  const acknowledge = () => {
     try {
       localStorage.setItem(TIP_KEY, '1');
     } catch {
       // shown again next time
     }
     card.remove();
+  };
+  button.addEventListener('click', acknowledge);
+  card.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    event.stopPropagation();
+    acknowledge();
   });
   card.append(heading, text, button);
-  document.body.appendChild(card);
+  document.body.insertBefore(card, document.body.firstChild);
 }

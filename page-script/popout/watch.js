@@ -1,6 +1,6 @@
 // Keeps the pop-out affordances on the page while the service re-renders.
 import { LIST_ROW_SELECTOR } from '../markup.js';
-import { ROW_POP, decorateRow, decorateRows, installRowButtonSheet } from './row-buttons.js';
+import { ROW_POP, decorateRow, decorateRows, installRowButtonSheet, restoreRowButtonFocus } from './row-buttons.js';
 import { THREAD_POP, addThreadButton } from './thread-button.js';
 import { showTip } from './tip.js';
 
@@ -45,6 +45,7 @@ function onMutations(records, observer) {
         decorateRow(target);
       }
     }
+    restoreRowButtonFocus();
     addThreadButton();
     showTip();
   } finally {

@@ -4,7 +4,8 @@
 #include "app/service_document.h"
 #include "app/unicode_text.h"
 #include "app/url_rules.h"
-#include "app/window_kinds.h"
+#include "app/user_presence.h"
+#include "app/window_labels.h"
 #include "shell/js_quote.h"
 #include "shell/page_globals.h"
 
@@ -63,9 +64,7 @@ void Announcer::announce(std::uint64_t id, std::string_view full_name, std::stri
   const std::string_view text = first_chars(full_text, kTextLimit);
   if (shown_in_a_focused_window(id)) return;
 
-  bool working_here = false;
-  for (const auto& window : shell_.windows()) working_here |= window->focused() == true;
-  if (working_here) {
+  if (user_in_app(shell_)) {
     show_banner(id, name, text);
     return;
   }

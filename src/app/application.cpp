@@ -115,7 +115,7 @@ class Application final : public shell::AppDelegate {
         windows_->finished_downloads);
   }
 
-  shell::WindowSpec popup_hooks() override { return quillora::popup_hooks(windows_); }
+  shell::PageHooks popup_hooks() override { return quillora::popup_hooks(windows_); }
 
  private:
   // The conversation opens, or the list in main for id 0; the notification

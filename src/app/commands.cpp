@@ -120,9 +120,11 @@ shell::Expected<SetUnreadArgs> decode_set_unread(std::string_view args_json) {
 
 shell::Expected<SetInboxStateArgs> decode_set_inbox_state(std::string_view args_json) {
   Record r("set_inbox_state", args_json);
-  const auto state = r.one_of("state", {"session_ended", "unreachable"});
+  const auto state = r.one_of("state", {"session_ended", "unreachable", "service_error"});
   if (!state) return r.error();
-  return SetInboxStateArgs{*state == 0 ? InboxState::kSessionEnded : InboxState::kUnreachable};
+  constexpr InboxState kStates[] = {InboxState::kSessionEnded, InboxState::kUnreachable,
+                                    InboxState::kServiceError};
+  return SetInboxStateArgs{kStates[*state]};
 }
 
 namespace {

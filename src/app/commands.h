@@ -1,4 +1,4 @@
-// The three commands that pages send through the bridge: their argument
+// The commands that pages send through the bridge (kCommands): their argument
 // records, decoding, dispatch and replies.
 #pragma once
 
@@ -29,7 +29,7 @@ struct SetUnreadArgs {
   std::uint32_t count = 0;
 };
 
-// `state`: "session_ended" or "unreachable", nothing else.
+// `state`: "session_ended", "unreachable" or "service_error", nothing else.
 struct SetInboxStateArgs {
   InboxState state = InboxState::kUnreachable;
 };

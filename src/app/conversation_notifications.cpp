@@ -1,9 +1,7 @@
 #include "app/conversation_notifications.h"
 
-#include <charconv>
-
 #include "app/url_rules.h"
-#include "app/window_kinds.h"
+#include "app/window_labels.h"
 
 namespace quillora {
 
@@ -26,14 +24,6 @@ shell::Notification conversation_notification(std::uint64_t id, std::string titl
   return n;
 }
 
-std::optional<std::uint64_t> decode_positive_target(std::string_view target) {
-  if (target.empty() || target.front() < '1' || target.front() > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(target.data(), target.data() + target.size(), value);
-  if (error != std::errc() || end != target.data() + target.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::uint64_t> conversation_shown(const url::Url& address,
                                                 std::string_view service_host) {
   if (const auto id = conversation_id_from_url(address, service_host)) return id;
@@ -49,8 +39,7 @@ std::optional<std::uint64_t> conversation_shown(const url::Url& address,
 std::optional<std::uint64_t> conversation_in_view(std::string_view label,
                                                   const std::optional<std::string>& address,
                                                   std::string_view service_host) {
-  constexpr std::string_view kPrefix = "conv-";
-  if (label.starts_with(kPrefix)) return decode_positive_target(label.substr(kPrefix.size()));
+  if (const auto id = conversation_of_label(label)) return id;
   if (label != kMainLabel || !address) return std::nullopt;
   const auto parsed = url::parse(*address);
   if (!parsed) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/decimal_id.h"
 #include "shell/shell.h"
 #include "url/url.h"
 
@@ -24,10 +25,6 @@ std::string conversation_notification_tag(std::uint64_t id);
 shell::Notification conversation_notification(std::uint64_t id, std::string title,
                                               std::string body);
 
-// A click target: the decimal digits of a number above 0, as the program
-// writes them (no sign, no leading zero, no space); nullopt otherwise.
-std::optional<std::uint64_t> decode_positive_target(std::string_view target);
-
 // The conversation that `address` shows: its own page, or the list page
 // with it open (the first "conversation" pair of the query); 0 when that
 // pair reads 0. nullopt when the page shows none.
@@ -35,7 +32,7 @@ std::optional<std::uint64_t> conversation_shown(const url::Url& address,
                                                 std::string_view service_host);
 
 // The conversation that a window puts in front of the user: a conversation
-// window's own (its label `conv-<id>`), or the one the main window's page
+// window's own (see conversation_label), or the one the main window's page
 // shows. nullopt for anything else; never 0.
 std::optional<std::uint64_t> conversation_in_view(std::string_view label,
                                                   const std::optional<std::string>& address,

@@ -305,7 +305,7 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
     const std::string name = download_name(destination, address);
     if (decide_download(user_gesture, notices->service_document()) == DownloadDecision::kBlock) {
       pending->add_told(url_text(address));  // its end says nothing more
-      notices->blocked(fill("Descarga bloqueada: {}", name));
+      notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", name));
       return false;
     }
     const auto folder = shell.downloads_dir();

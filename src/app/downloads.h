@@ -138,7 +138,7 @@ void show_toast(shell::Window& window, std::string_view text, int ms);
 // The download hook of one window. A download goes ahead when the user
 // asked for it or the window's document is the service's (`service_origin`,
 // see decide_download); otherwise it is cancelled and the window's own notice
-// says "Descarga bloqueada: " and its name. Files go to the Downloads folder
+// says why it was blocked, and its name. Files go to the Downloads folder
 // under a free name; without that folder the download fails. Its notices
 // go into the window's page only while that page is the service's document;
 // how it ended is otherwise told by a native notification.

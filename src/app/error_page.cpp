@@ -5,34 +5,6 @@
 #include "shell/js_quote.h"
 
 namespace quillora {
-namespace {
-
-// Percent-encodes all but the unreserved characters, so that the address
-// survives as one query value.
-std::string encode_component(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-// Scheme, host and port: the local asset origin's scheme is not special, so
-// its URLs have no serializable origin to compare.
-bool same_origin(const url::Url& a, const url::Url& b) {
-  return a.has_host() && b.has_host() && a.scheme == b.scheme && a.host == b.host &&
-         a.port == b.port;
-}
-
-}  // namespace
 
 std::chrono::seconds retry_delay(unsigned retries) {
   if (retries >= 4) return kLongestRetryDelay;  // 2 s doubled four times is past it
@@ -44,16 +16,16 @@ bool shows_error_page(std::string_view url, shell::LoadFailure why,
   if (why != shell::LoadFailure::kNetwork && why != shell::LoadFailure::kCertificate) return false;
   const auto page = url::parse(url);
   const auto service = url::parse(service_origin);
-  return page && service && same_origin(*page, *service);
+  return page && service && url::same_origin(*page, *service);
 }
 
 std::string error_page_address(std::string_view asset_origin, std::string_view failed_url) {
   return std::string(asset_origin) + std::string(kErrorPagePath) +
-         "?u=" + encode_component(failed_url);
+         "?u=" + url::percent_encode(failed_url);
 }
 
 bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
-  return same_origin(page, asset_origin) && page.pathname() == kErrorPagePath;
+  return url::same_origin(page, asset_origin) && page.pathname() == kErrorPagePath;
 }
 
 std::optional<std::string> error_page_failed_address(std::string_view page_url,

@@ -1,5 +1,6 @@
 #include "app/inbox_indicator.h"
 
+#include "app/user_presence.h"
 #include "app/window_kinds.h"
 
 namespace quillora {
@@ -15,6 +16,8 @@ std::string inbox_state_title(InboxState state) {
       return "Quillora · sesión cerrada";
     case InboxState::kUnreachable:
       return "Quillora · sin conexión";
+    case InboxState::kServiceError:
+      return "Quillora · error del servicio";
   }
   return "Quillora";
 }
@@ -38,9 +41,7 @@ void InboxIndicator::set_state(InboxState state) {
   // A count that no longer holds is not shown.
   show(inbox_state_title(state), 0);
   if (!session_just_ended) return;
-  bool working_here = false;
-  for (const auto& window : shell_.windows()) working_here |= window->focused() == true;
-  if (!working_here) {
+  if (!user_in_app(shell_)) {
     shell::Notification notice;
     notice.tag = kSessionNotificationTag;
     notice.title = kSessionEndedNotificationTitle;
@@ -53,7 +54,16 @@ void InboxIndicator::set_state(InboxState state) {
 void InboxIndicator::show(const std::string& title, std::uint32_t badge) {
   auto main = shell_.find_window(kMainLabel);
   if (!main) return;
-  main->set_title(title);
+  // The poll reports the same count again and again; setting an unchanged
+  // title would still rewrite the window's properties and wake the desktop
+  // to no purpose. A title that did not arrive is set again next time.
+  if (main != titled_.lock() || title_ != title) {
+    titled_.reset();
+    if (main->set_title(title)) {
+      titled_ = main;
+      title_ = title;
+    }
+  }
   // The badge is a broadcast to every listener on the bus: sent when it
   // changes, not at every poll. A failed one is sent again next time.
   if (badge_ == badge) return;

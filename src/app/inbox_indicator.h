@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace quillora {
 
 enum class InboxState {
   kSessionEnded,  // "session_ended" in the set_inbox_state command
-  kUnreachable,   // "unreachable"
+  kUnreachable,   // "unreachable": no answer (no network, no service)
+  kServiceError,  // "service_error": the service answers, with errors
 };
 
 // The tag of the one notification about the session: a later one replaces it.
@@ -30,7 +32,8 @@ inline constexpr std::string_view kSessionEndedNotificationBody =
 
 // "Quillora" for 0, else "Quillora · <count> por atender".
 std::string unread_title(std::uint32_t count);
-// "Quillora · sesión cerrada" or "Quillora · sin conexión".
+// "Quillora · sesión cerrada", "Quillora · sin conexión" or
+// "Quillora · error del servicio".
 std::string inbox_state_title(InboxState state);
 
 class InboxIndicator {
@@ -55,9 +58,11 @@ class InboxIndicator {
 
   shell::Shell& shell_;
   std::string service_origin_;
-  std::optional<InboxState> state_;     // none while the inbox is counted
-  bool session_notice_shown_ = false;   // since the last count
-  std::optional<std::uint32_t> badge_;  // what the launcher was last sent
+  std::optional<InboxState> state_;      // none while the inbox is counted
+  bool session_notice_shown_ = false;    // since the last count
+  std::optional<std::uint32_t> badge_;   // what the launcher was last sent
+  std::weak_ptr<shell::Window> titled_;  // the main window that was last sent title_
+  std::string title_;
 };
 
 }  // namespace quillora

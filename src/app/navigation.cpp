@@ -18,14 +18,30 @@ bool may_hand_over(const url::Url& u) {
   return false;
 }
 
-std::function<shell::NavigationAnswer(std::string_view)> make_navigation_hook(UrlPolicy policy) {
+bool asks_for_new_window(const shell::NavigationRequest& request) {
+  return request.link_click && (request.middle_button || request.ctrl || request.shift);
+}
+
+std::function<shell::NavigationAnswer(const shell::NavigationRequest&)> make_navigation_hook(
+    UrlPolicy policy, NewWindowFn new_window) {
+  using Answer = shell::NavigationAnswer;
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
-  return [shared](std::string_view address) {
-    const auto u = url::parse(address);
-    if (!u) return shell::NavigationAnswer::kCancel;
-    if (!opens_outside(*shared, *u)) return shell::NavigationAnswer::kProceed;
-    return may_hand_over(*u) ? shell::NavigationAnswer::kOutside : shell::NavigationAnswer::kCancel;
+  return [shared, new_window = std::move(new_window)](const shell::NavigationRequest& request) {
+    if (asks_for_new_window(request)) {
+      const bool allowed = new_window && new_window(request.url, request.user_gesture);
+      return allowed ? Answer::kNewWindow : Answer::kCancel;
+    }
+    const auto u = url::parse(request.url);
+    if (!u) return Answer::kCancel;
+    if (!opens_outside(*shared, *u)) return Answer::kProceed;
+    if (!may_hand_over(*u)) return Answer::kCancel;
+    const bool web = u->scheme == "http" || u->scheme == "https";
+    return request.user_gesture && web ? Answer::kHandOverNow : Answer::kOutside;
   };
+}
+
+shell::ResponseAnswer answer_response(std::string_view, bool can_show) {
+  return can_show ? shell::ResponseAnswer::kLoad : shell::ResponseAnswer::kDownload;
 }
 
 std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, UrlPolicy policy,
@@ -39,9 +55,9 @@ std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, 
   };
 }
 
-std::function<bool(std::string_view, bool)> make_new_window_hook(
-    shell::Shell& shell, UrlPolicy policy, OpenConversationFn open_conversation,
-    std::shared_ptr<TopDocument> document) {
+NewWindowFn make_new_window_hook(shell::Shell& shell, UrlPolicy policy,
+                                 OpenConversationFn open_conversation,
+                                 std::shared_ptr<TopDocument> document) {
   auto shared = std::make_shared<const UrlPolicy>(std::move(policy));
   return [&shell, shared, open = std::move(open_conversation), document](std::string_view address,
                                                                          bool user_gesture) {

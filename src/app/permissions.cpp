@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/error_page.h"
-#include "app/service_document.h"
 #include "permissions_grant.h"
+#include "url/url.h"
 
 namespace quillora {
 namespace {
@@ -136,7 +136,7 @@ bool Permissions::check(std::string_view command, std::string_view page_url,
   for (const auto& row : rows_) {
     if (row.command != command) continue;
     const bool context =
-        row.remote ? row.remote->matches(*page) : same_origin(*page, asset_origin_);
+        row.remote ? row.remote->matches(*page) : url::same_origin(*page, asset_origin_);
     if (!context) continue;
     const bool window = std::any_of(row.windows.begin(), row.windows.end(),
                                     [&](const auto& p) { return label_matches(p, window_label); });

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/service_document.h"
-#include "app/window_kinds.h"
+#include "app/window_labels.h"
 
 namespace quillora {
 

@@ -15,9 +15,6 @@
 
 namespace quillora {
 
-// Same scheme, host and port; an address without a host has no origin to share.
-bool same_origin(const url::Url& a, const url::Url& b);
-
 // True when `committed`, the address a window's top-level document committed
 // with, is at `service_origin`. nullopt (no document yet) is never the
 // service's.

@@ -8,7 +8,7 @@
 #include "app/downloads.h"
 #include "app/navigation.h"
 #include "app/page_permissions.h"
-#include "app/restart_guard.h"
+#include "app/page_recovery.h"
 #include "app/top_document.h"
 #include "app/unicode_text.h"
 #include "shell/js_quote.h"
@@ -25,10 +25,12 @@ constexpr int kMainMinWidth = 1000;
 constexpr int kConversationMinWidth = 420;
 constexpr int kConversationWidth = 560;
 constexpr int kConversationHeight = 820;
-// A page whose web process keeps dying comes back by itself this often at
-// most; then the user decides, rather than the machine burning in a loop.
-constexpr std::size_t kAutomaticRecoveries = 3;
-constexpr std::chrono::seconds kRecoveryPeriod{60};
+// A new conversation window's offset from the main window's corner, in
+// logical pixels, and the step added for each window already open, so that
+// none hides another's title bar.
+constexpr double kCascadeX = 80.0;
+constexpr double kCascadeY = 40.0;
+constexpr double kCascadeStep = 28.0;
 
 std::int32_t clamp_to_int32(double value) {
   constexpr double lo = std::numeric_limits<std::int32_t>::min();
@@ -41,9 +43,8 @@ std::int32_t clamp_to_int32(double value) {
 // The hooks every view carries, shell windows and pop-ups alike, sharing
 // what they know of the view's top-level document: both ways out to the
 // system and the permissions follow the document committed last.
-void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
+void set_page_hooks(const WindowContextPtr& context, shell::PageHooks& spec) {
   auto document = std::make_shared<TopDocument>(context->settings.service_origin);
-  spec.navigation = make_navigation_hook(context->url_policy);
   spec.hand_over = make_hand_over(context->shell, context->url_policy, document);
   // The hook runs later, from the window; it keeps the context alive.
   spec.new_window = make_new_window_hook(
@@ -51,21 +52,21 @@ void set_page_hooks(const WindowContextPtr& context, shell::WindowSpec& spec) {
       // A failure here has no page to answer; the window simply does not open.
       [context](std::uint64_t id) { (void)open_conversation(context, id, std::nullopt); },
       document);
+  spec.navigation = make_navigation_hook(context->url_policy, spec.new_window);
+  spec.response = answer_response;
   spec.document_committed = [document](std::string_view address) { document->committed(address); };
   spec.permission = [document](shell::PagePermission asked) {
     return grant_permission(asked, document->is_service());
   };
-  auto recoveries = std::make_shared<RestartGuard>(kAutomaticRecoveries, kRecoveryPeriod);
-  spec.may_recover = [recoveries] { return recoveries->allow(RestartGuard::Clock::now()); };
-  spec.recovered_by_user = [recoveries] { recoveries->reset(); };
+  set_recovery_hooks(spec, context->hung_process_ends, context->clock);
 }
 
 }  // namespace
 
-shell::WindowSpec popup_hooks(const WindowContextPtr& context) {
-  shell::WindowSpec spec;
-  set_page_hooks(context, spec);
-  return spec;
+shell::PageHooks popup_hooks(const WindowContextPtr& context) {
+  shell::PageHooks hooks;
+  set_page_hooks(context, hooks);
+  return hooks;
 }
 
 std::string_view window_kind(std::string_view label) {
@@ -76,8 +77,6 @@ std::string window_bootstrap(std::string_view label, std::string_view page_scrip
   return "window." + std::string(page_globals::kWindowKind) + " = " + js_quote(window_kind(label)) +
          ";\n" + std::string(page_script);
 }
-
-std::string conversation_label(std::uint64_t id) { return "conv-" + std::to_string(id); }
 
 shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContextPtr& context,
                                                              std::string label,
@@ -174,9 +173,9 @@ void conversation_title_rule(shell::Window& window, std::string_view document_ti
 }
 
 shell::Point cascade_position(shell::Point main_corner, double scale, std::size_t open_windows) {
-  const double step = 28.0 * static_cast<double>(open_windows);
-  const std::int32_t dx = clamp_to_int32((80.0 + step) * scale);
-  const std::int32_t dy = clamp_to_int32((40.0 + step) * scale);
+  const double step = kCascadeStep * static_cast<double>(open_windows);
+  const std::int32_t dx = clamp_to_int32((kCascadeX + step) * scale);
+  const std::int32_t dy = clamp_to_int32((kCascadeY + step) * scale);
   // Summed in 64 bits, then kept in range: a corner near the limit cannot overflow.
   return {clamp_to_int32(static_cast<double>(std::int64_t{main_corner.x} + dx)),
           clamp_to_int32(static_cast<double>(std::int64_t{main_corner.y} + dy))};

@@ -12,13 +12,14 @@
 #include "app/download_notification.h"
 #include "app/downloads.h"
 #include "app/error_page.h"
+#include "app/page_recovery.h"
 #include "app/settings.h"
 #include "app/url_rules.h"
+#include "app/window_labels.h"
 #include "shell/shell.h"
 
 namespace quillora {
 
-inline constexpr std::string_view kMainLabel = "main";
 inline constexpr std::string_view kDefaultConversationTitle = "Conversación · Quillora";
 
 // What building windows needs; shared by the hooks of every window, so that
@@ -36,6 +37,9 @@ struct WindowContext {
       std::make_shared<ErrorPages>(shell, settings.service_origin, settings.asset_origin);
   // Files of finished downloads that a native notification may name.
   std::shared_ptr<FinishedDownloads> finished_downloads = std::make_shared<FinishedDownloads>();
+  // When a web process that stopped answering was ended last, for every view.
+  std::shared_ptr<HungProcessEnds> hung_process_ends = std::make_shared<HungProcessEnds>();
+  MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;
 
@@ -48,9 +52,6 @@ std::string_view window_kind(std::string_view label);
 
 // The one initialization script of a window: the kind line, then the page script.
 std::string window_bootstrap(std::string_view label, std::string_view page_script);
-
-// "conv-" and the id in decimal.
-std::string conversation_label(std::uint64_t id);
 
 // The main window on the start page, which waits for the service.
 shell::Expected<std::shared_ptr<shell::Window>> build_main_window(const WindowContextPtr& context);
@@ -65,11 +66,11 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
 
 // The hooks of a new pop-up: the same navigation, new-window, hand-over and
 // permission rules as every window's, with its own top-level document.
-shell::WindowSpec popup_hooks(const WindowContextPtr& context);
+shell::PageHooks popup_hooks(const WindowContextPtr& context);
 
 // Opens conversation `id` in its own window, or brings that window to the
-// front; id 0 shows the conversation list in the main window. nullopt on
-// success; the window shell's error when a new window could not be created.
+// front; id 0 shows the conversation list in the main window. The window
+// shell's error when a new window could not be created.
 shell::Expected<void> open_conversation(const WindowContextPtr& context, std::uint64_t id,
                                         std::optional<std::string> title);
 

@@ -49,11 +49,9 @@ class AppDelegate {
   virtual DownloadHook popup_download() = 0;
   // The system reported `event` (UI thread).
   virtual void system_event(SystemEvent event) { (void)event; }
-  // The hooks of one new pop-up: its navigation, new-window, hand-over,
-  // document, permission and recovery hooks (nothing else of the WindowSpec
-  // is read). Asked
-  // once per pop-up, so that what they keep is that pop-up's alone.
-  virtual WindowSpec popup_hooks() = 0;
+  // The hooks of one new pop-up. Asked once per pop-up, so that what they
+  // keep is that pop-up's alone.
+  virtual PageHooks popup_hooks() = 0;
 };
 
 struct RunOptions {

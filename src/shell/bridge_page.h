@@ -1,12 +1,14 @@
 // The page's half of the command bridge, the same for every back end:
-// `window.__shellBridge.invoke(name, args)` sends the command as a
-// "quillora-bridge-request" event on the document and settles its promise
-// from the matching "quillora-bridge-reply". A back end's relay, in a world
-// the page cannot reach, carries the requests to the program and back.
+// `window.<kShellBridge>.invoke(name, args)` sends the command as a
+// kBridgeRequest event on the document and settles its promise from the
+// matching kBridgeReply (names in page_globals.h). A back end's relay, in a
+// world the page cannot reach, carries the requests to the program and back.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "shell/page_globals.h"
 
 namespace quillora::shell {
 
@@ -18,10 +20,11 @@ inline std::string only_in_own_windows(std::string_view script) {
   return "if (!window.opener) {\n" + std::string(script) + "\n}\n";
 }
 
-// Main world, top frame: defines window.__shellBridge (see page_globals.h).
-// Every global it uses is captured before the page's own scripts run.
-inline constexpr const char* kPageBridgeScript = R"js((function () {
-  if (window.__shellBridge) return;
+// Main world, top frame: defines the bridge global. Every global it uses is
+// captured before the page's own scripts run.
+inline std::string page_bridge_script() {
+  return page_globals::with_globals(R"js((function () {
+  if (window.@SHELL_BRIDGE@) return;
   var doc = document;
   var listen = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
@@ -30,7 +33,7 @@ inline constexpr const char* kPageBridgeScript = R"js((function () {
   var parse = JSON.parse;
   var pending = {};
   var next = 0;
-  listen.call(doc, "quillora-bridge-reply", function (event) {
+  listen.call(doc, "@BRIDGE_REPLY@", function (event) {
     var reply;
     try { reply = parse(String(event.detail)); } catch (e) { return; }
     var settle = reply && pending[reply.id];
@@ -45,14 +48,15 @@ inline constexpr const char* kPageBridgeScript = R"js((function () {
       return new Promise(function (resolve, reject) {
         var id = ++next;
         pending[id] = { resolve: resolve, reject: reject };
-        dispatch.call(doc, new BridgeEvent("quillora-bridge-request",
+        dispatch.call(doc, new BridgeEvent("@BRIDGE_REQUEST@",
             { detail: stringify({ id: id, name: String(name), args: String(text) }) }));
       });
     }
   });
-  Object.defineProperty(window, "__shellBridge",
+  Object.defineProperty(window, "@SHELL_BRIDGE@",
       { value: bridge, writable: false, configurable: false, enumerable: false });
 })();
-)js";
+)js");
+}
 
 }  // namespace quillora::shell

@@ -89,6 +89,17 @@ struct DownloadHook {
       finished;
 };
 
+// A navigation as the engine reports it: where to, and how the user started
+// it. The address text is as the web view reports it.
+struct NavigationRequest {
+  std::string_view url;
+  bool user_gesture = false;  // a click or key of the user started it
+  bool link_click = false;    // a click on a link, with any button
+  bool middle_button = false;
+  bool ctrl = false;  // held during the click
+  bool shift = false;
+};
+
 // The navigation hook's answer.
 enum class NavigationAnswer {
   kProceed,  // the page shows the address in place
@@ -97,6 +108,36 @@ enum class NavigationAnswer {
   // asked for it: the back end then calls the window's `hand_over`; a
   // frame's navigation to it goes nowhere.
   kOutside,
+  // The address is for the system now, without waiting to learn which
+  // frame asked: the back end calls `hand_over` at once (a back end that
+  // does know the navigation is a frame's drops it instead).
+  kHandOverNow,
+  // The page stays; the address opens in a new pop-up, already allowed.
+  kNewWindow,
+};
+
+// What becomes of a response to a navigation.
+enum class ResponseAnswer {
+  kLoad,      // the engine's own handling (what it cannot show fails to load)
+  kDownload,  // saved as a download, which the download hook then decides
+};
+
+// Why a page's web process ended.
+enum class ProcessEnd {
+  kCrashed,  // crashed or was killed (out of memory, by the system)
+  // Ended by the back end because the page did not answer for the window's
+  // `unresponsive_limit`.
+  kUnresponsive,
+  // Ended by the program for another reason, or as another view's shared
+  // process ended by the back end: the back end cannot tell which.
+  kEndedByProgram,
+};
+
+// What the back end does about a page whose web process ended.
+enum class RecoveryAnswer {
+  kReload,   // the page comes back by itself now
+  kNotice,   // the window's recovery notice with its reload button
+  kNothing,  // the page stays as it is
 };
 
 // Why the load of a window's top-level document failed, as the engine tells.
@@ -120,9 +161,38 @@ enum class PagePermission {
   kOther,
 };
 
-// Everything needed to create one window. Hooks receive the address text as
-// the web view reports it; parsing and policy belong to the rules.
-struct WindowSpec {
+// What the rules decide for every view, a window's or a pop-up's. Hooks
+// receive the address text as the web view reports it; parsing and policy
+// belong to the rules.
+struct PageHooks {
+  std::function<NavigationAnswer(const NavigationRequest& request)> navigation;
+  // Allow (true) or deny; `user_gesture`: a click or key of the user started it.
+  std::function<bool(std::string_view url, bool user_gesture)> new_window;
+  // A navigation answered kOutside, once it is known to be the top-level
+  // document's, or one answered kHandOverNow.
+  std::function<void(std::string_view url, bool user_gesture)> hand_over;
+  // A response to a navigation of the view; `can_show`: the engine can
+  // show its type. Unset: kLoad.
+  std::function<ResponseAnswer(std::string_view url, bool can_show)> response;
+  // A new document of the top-level frame committed, with the address it
+  // committed with: from here on it is the page that asks.
+  std::function<void(std::string_view url)> document_committed;
+  // Grant (true) or refuse what the page asks; unset refuses everything.
+  std::function<bool(PagePermission)> permission;
+  // How long a page may go without answering before the back end ends its
+  // web process (and reports kUnresponsive); zero: never.
+  std::chrono::seconds unresponsive_limit{0};
+  // The page's web process ended. Unset: kNotice.
+  std::function<RecoveryAnswer(ProcessEnd why)> process_ended;
+  // The text of the recovery notice and of its reload button.
+  std::string recovery_notice;
+  std::string reload_label;
+  // The user brought such a page back by hand.
+  std::function<void()> recovered_by_user;
+};
+
+// Everything needed to create one window.
+struct WindowSpec : PageHooks {
   std::string label;
   Content content;
   std::string title;
@@ -138,28 +208,12 @@ struct WindowSpec {
   // memory. Each window still has its own scripts, bridge and command checks,
   // and comes back on its own if that process dies.
   bool share_web_process = false;
-  std::function<NavigationAnswer(std::string_view url)> navigation;
-  // Allow (true) or deny; `user_gesture`: a click or key of the user started it.
-  std::function<bool(std::string_view url, bool user_gesture)> new_window;
-  // A navigation answered kOutside, once it is known to be the top-level document's.
-  std::function<void(std::string_view url, bool user_gesture)> hand_over;
-  // A new document of the top-level frame committed, with the address it
-  // committed with: from here on it is the page that asks.
-  std::function<void(std::string_view url)> document_committed;
-  // Grant (true) or refuse what the page asks; unset refuses everything.
-  std::function<bool(PagePermission)> permission;
   DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
   // The top-level document's load of `url` failed: true when the rules show
   // a page of their own instead (the engine then shows none), false for the
   // engine's own behaviour. Optional.
   std::function<bool(std::string_view url, LoadFailure why)> load_failed;
-  // The page's web process ended abnormally or stopped answering: true when
-  // the page may come back by itself now, false to leave it to the user (a
-  // notice with a reload button). Unset: it never comes back by itself.
-  std::function<bool()> may_recover;
-  // The user brought such a page back by hand.
-  std::function<void()> recovered_by_user;
 };
 
 // One open window. A handle stays safe to use after its window has closed:
@@ -234,8 +288,8 @@ struct CommandCall {
   std::string page_url;  // the address of the sending page
 };
 
-// The platform facilities. `post` and `url_of` are the only operations that
-// may be called from a thread other than the UI thread.
+// The platform facilities. `post` is the only operation that may be called
+// from a thread other than the UI thread.
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -250,10 +304,6 @@ class Shell {
   // inside this call); false when it cannot be scheduled. A task still
   // waiting when the shell goes is dropped.
   virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
-  // From any thread: the current address of the window with this label,
-  // asked of the UI thread while the caller waits. nullopt when there is no
-  // such window or its address cannot be read.
-  virtual std::optional<std::string> url_of(std::string_view label) = 0;
 
   virtual bool notify(const Notification& notification) = 0;
   // Removes the notification with this tag if the desktop still shows it.
@@ -266,7 +316,6 @@ class Shell {
   // The user's own Downloads folder, made (for the user alone) when it does
   // not exist yet; nullopt when there is none. Never a shared folder.
   virtual std::optional<std::filesystem::path> downloads_dir() = 0;
-  virtual std::filesystem::path temp_dir() = 0;
 };
 
 }  // namespace quillora::shell

@@ -7,6 +7,29 @@ namespace quillora::url {
 
 bool Url::is_special() const { return detail::is_special_scheme(scheme); }
 
+bool same_origin(const Url& a, const Url& b) {
+  return a.has_host() && b.has_host() && a.scheme == b.scheme && a.host == b.host &&
+         a.port == b.port;
+}
+
+std::string percent_encode(std::string_view bytes, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved || (c != 0 && keep.find(ch) != std::string_view::npos)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 std::string Url::href() const {
   std::string out = protocol();
   if (has_host()) {

@@ -48,4 +48,16 @@ std::optional<Url> parse(std::string_view input, std::string_view base);
 // The application/x-www-form-urlencoded parser: name/value pairs in order.
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input);
 
+// Scheme, host and port alike, compared on the records rather than on
+// origin(): an address of a scheme that is not special (the local asset
+// origin's) has an opaque origin, yet names its host. An address without a
+// host has no origin to share.
+bool same_origin(const Url& a, const Url& b);
+
+// Every byte of `bytes` percent-encoded ("%" and two upper-case hex digits)
+// except the unreserved characters (letters, digits, "-", ".", "_", "~")
+// and those in `keep`: text that must come back byte for byte from one
+// component, such as a query value or a file path.
+std::string percent_encode(std::string_view bytes, std::string_view keep = {});
+
 }  // namespace quillora::url

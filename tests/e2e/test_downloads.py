@@ -168,7 +168,7 @@ class TestForeignPagesDownloads(E2ETest):
         for mode, name in (("iframe", "oculto.bin"), ("anchor", "sigiloso.txt")):
             with self.subTest(mode=mode):
                 self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=" + mode)
-                wait_until(lambda: self.notice_bar() == "Descarga bloqueada: " + name, 20,
+                wait_until(lambda: self.notice_bar() == "Descarga bloqueada porque no la pediste tú: " + name, 20,
                            f"the notice of the blocked {name}")
         stays(lambda: not self.files_named("oculto", "sigiloso"), 1.5, "nothing saved")
         self.assertEqual(list(self.desktop.downloads.iterdir()), [])

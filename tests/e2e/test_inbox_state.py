@@ -1,7 +1,7 @@
 """The inbox's state in the main window's title when the poll cannot count
 it: a service session that ended (told once by a notification when the user
-is elsewhere, whose click leads back to the service), a list that cannot be
-read; and the count again after the next good poll."""
+is elsewhere, whose click leads back to the service), a list that the
+service answers with errors; and the count again after the next good poll."""
 
 import subprocess
 
@@ -13,7 +13,7 @@ from harness.wait import stays, wait_until
 from test_commands import unread_title
 
 SESSION_ENDED = "Quillora · sesión cerrada"
-UNREACHABLE = "Quillora · sin conexión"
+SERVICE_ERROR = "Quillora · error del servicio"
 NOTIFICATION = ("Tu sesión en el servicio se cerró", "Vuelve a entrar para seguir recibiendo avisos.")
 ONE_POLL = 25  # the poll's 20 s pause, and some slack
 SERVICE_UNREAD = 3
@@ -78,7 +78,7 @@ class TestInboxState(E2ETest):
         app.wait_title("main", SESSION_ENDED, timeout=ONE_POLL)
         stays(lambda: self.desktop.notifications.all() == [], 2, "no notification")
 
-    def test_a_list_answering_503_three_polls_running_is_no_connection_until_a_good_poll(self):
+    def test_a_list_answering_503_three_polls_running_is_a_service_error_until_a_good_poll(self):
         service = self.start_service()
         app = self.start_app_on_service()
         app.wait_title("main", unread_title(SERVICE_UNREAD), timeout=ONE_POLL + 5)
@@ -86,7 +86,7 @@ class TestInboxState(E2ETest):
 
         service.clear_requests()
         service.configure(list_fault="unavailable")
-        app.wait_title("main", UNREACHABLE, timeout=3 * ONE_POLL)
+        app.wait_title("main", SERVICE_ERROR, timeout=3 * ONE_POLL)
         failed = [r["status"] for r in list_requests(service)]
         self.assertGreaterEqual(failed.count(503), 3, failed)
         self.assertEqual(set(failed), {503}, failed)

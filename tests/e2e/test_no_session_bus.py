@@ -11,7 +11,7 @@ from harness.wait import stays
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 
-MESSAGE = ("no se pudo abrir Quillora: Quillora ya está abierto con este perfil. Usa la ventana que "
+MESSAGE = ("no se pudo abrir Quillora: Quillora ya está abierta con este perfil. Usa la ventana que "
            "ya está abierta o ciérrala antes de volver a abrir Quillora.")
 
 

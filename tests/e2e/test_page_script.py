@@ -8,10 +8,12 @@ from harness.wait import wait_until
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 
+# The toast shows once, and is said once by the live region.
 TOAST = """(() => {
     const shown = window.__quilloraToast(%s, 0);
-    const found = [...document.querySelectorAll('div')].filter(d => d.textContent === %s);
-    return found.length === 1 && found[0] === shown ? getComputedStyle(found[0]).position : null;
+    const found = [...document.querySelectorAll('div')].filter(d => d.textContent === %s && !d.closest('#qlr-live'));
+    const said = document.querySelector('#qlr-live [role="status"]').textContent === %s;
+    return found.length === 1 && found[0] === shown && said ? getComputedStyle(found[0]).position : null;
 })()"""
 
 BANNER = """(() => {
@@ -24,8 +26,8 @@ BANNER = """(() => {
 class TestNotices(E2ETest):
     def test_toast_shows_as_plain_text_on_the_start_page_and_on_service_pages(self):
         app = self.start_app()
-        app.wait_eval("main", "document.getElementById('title').textContent === 'Sin conexión'",
-                      timeout=15, what="the offline start page")
+        app.wait_eval("main", "document.getElementById('title').textContent === 'No se puede conectar con el servicio'",
+                      timeout=15, what="the start page without the service")
         self.assert_toasts(app, START_PAGE)
         self.start_service()
         app.wait_loaded("main", ORIGIN + "/admin")
@@ -36,7 +38,7 @@ class TestNotices(E2ETest):
         for text in ("hola", '<b>Listo: "informe".pdf</b>'):
             with self.subTest(page=page, text=text):
                 literal = json.dumps(text)
-                self.assertEqual(app.eval("main", TOAST % (literal, literal)), "fixed")
+                self.assertEqual(app.eval("main", TOAST % (literal, literal, literal)), "fixed")
 
     def test_banner_shows_the_message_and_its_button_opens_the_conversation(self):
         self.start_service()

@@ -12,7 +12,8 @@ from harness.service import ORIGIN
 from harness.wait import stays, unchanged, wait_until
 
 CONVERSATION_SIZE = (560, 820)
-OFFLINE_SCREEN = ("document.getElementById('title').textContent === 'Sin conexión'"
+# The test's network is up and the service is not: the start page says so.
+OFFLINE_SCREEN = ("document.getElementById('title').textContent === 'No se puede conectar con el servicio'"
                   " && !document.getElementById('offline').hidden")
 
 
@@ -163,7 +164,7 @@ class TestSingleInstance(E2ETest):
         # Each window's features drop their signal handlers before it goes.
         for label in ("main", "conv-12"):
             end = teardown.index(f"window {label}")
-            self.assertEqual(teardown[end - 3:end], ["navigation policy", "zoom", "bridge"], label)
+            self.assertEqual(teardown[end - 3:end], ["navigation reports", "zoom", "bridge"], label)
         self.assertEqual(teardown[-4:], ["test control", "downloads", "shell", "complete"])
 
 

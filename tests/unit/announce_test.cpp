@@ -142,6 +142,9 @@ TEST_F(AnnounceTest, NativeNotificationTitleAndBody) {
        "¿Sigue abierta la vacante?"},
       {0, "4 conversaciones más", "Tienen respuestas nuevas", "4 conversaciones más",
        "Tienen respuestas nuevas"},
+      // The summary's words come in the number they need; the title is the headline alone.
+      {0, "1 conversación más", "Tiene una respuesta nueva", "1 conversación más",
+       "Tiene una respuesta nueva"},
   };
   for (const auto& c : cases) {
     shell.notifications.clear();

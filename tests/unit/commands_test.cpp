@@ -28,8 +28,9 @@ struct Recorder : testing::ReplyRecorder {
         },
         [this](const SetUnreadArgs& a) { calls.push_back("unread " + std::to_string(a.count)); },
         [this](const SetInboxStateArgs& a) {
-          calls.push_back(a.state == InboxState::kSessionEnded ? "state session_ended"
-                                                               : "state unreachable");
+          calls.push_back(a.state == InboxState::kSessionEnded  ? "state session_ended"
+                          : a.state == InboxState::kUnreachable ? "state unreachable"
+                                                                : "state service_error");
         },
     };
   }
@@ -84,6 +85,7 @@ TEST(Commands, DecodesRecordsAndRefusesTheFirstBadKey) {
       {"open_conversation", R"({"title":"Ana"})", "id", ""},
       {"set_inbox_state", R"({"state":"session_ended"})", "", "state session_ended"},
       {"set_inbox_state", R"({"state":"unreachable","count":3})", "", "state unreachable"},
+      {"set_inbox_state", R"({"state":"service_error"})", "", "state service_error"},
       {"set_inbox_state", R"({"state":"Unreachable"})", "state", ""},
       {"set_inbox_state", R"({"state":"unreachable "})", "state", ""},
       {"set_inbox_state", R"({"state":"unreachable\u0000"})", "state", ""},

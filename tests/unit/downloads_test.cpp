@@ -390,7 +390,8 @@ TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
       EXPECT_TRUE(window->notices.empty());
     } else {
       EXPECT_EQ(destination, "/proposed/.profile");  // nothing chosen, nothing reserved
-      EXPECT_EQ(window->notices, std::vector<std::string>{"Descarga bloqueada: profile"});
+      EXPECT_EQ(window->notices,
+                std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: profile"});
       EXPECT_TRUE(window->scripts.empty());  // the page hears nothing, not even the end
     }
   }
@@ -453,11 +454,12 @@ TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnno
   EXPECT_EQ(main->scripts, (std::vector<std::string>{
                                toast("\"Descargando informe (2).pdf…\"", 2500),
                                toast("\"Listo: informe (2).pdf se guardó en Descargas\"", 4000)}));
-  EXPECT_EQ(shell.notifications, (std::vector<std::pair<std::string, std::string>>{
-                                     {"No se pudo descargar informe (1).pdf", ""},
-                                     {"Descarga bloqueada: informe.pdf", ""},
-                                     {"Listo: informe (3).pdf se guardó en Descargas", ""},
-                                     {"Listo: informe (1).pdf se guardó en Descargas", ""}}));
+  EXPECT_EQ(shell.notifications,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"No se pudo descargar informe (1).pdf", ""},
+                {"Descarga bloqueada porque no la pediste tú: informe.pdf", ""},
+                {"Listo: informe (3).pdf se guardó en Descargas", ""},
+                {"Listo: informe (1).pdf se guardó en Descargas", ""}}));
 }
 
 TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcrossWindows) {

@@ -34,7 +34,8 @@ class FakeWindow : public shell::Window {
   std::optional<shell::Point> position = shell::Point{100, 50};
   std::optional<double> scale = 1.0;
   std::string title;
-  std::vector<std::string> scripts;  // evaluated scripts, in order
+  std::vector<std::string> titles_set;  // every title set, in order
+  std::vector<std::string> scripts;     // evaluated scripts, in order
   std::vector<std::string> navigations;
   std::vector<shell::Point> moves;
   std::vector<std::string> actions;  // "unminimize", "show", "focus", in order
@@ -55,6 +56,7 @@ class FakeWindow : public shell::Window {
   bool set_title(std::string_view t) override {
     if (!alive()) return false;
     title = std::string(t);
+    titles_set.push_back(title);
     return true;
   }
   bool navigate(std::string_view u) override { return record(navigations, std::string(u)); }
@@ -94,13 +96,11 @@ class FakeShell : public shell::Shell {
   std::vector<std::uint32_t> badges;  // launcher badge counts, in order
   std::vector<std::string> opened_externally;
   std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/user/Downloads");
-  std::filesystem::path temp = "/tmp";
   std::optional<std::string> fail_create;  // create_window fails with this message
   bool fail_post = false;
   bool fail_notify = false;
   bool fail_badge = false;
   bool fail_open_external = false;
-  int url_queries = 0;
 
   shell::Expected<std::shared_ptr<shell::Window>> create_window(shell::WindowSpec spec) override {
     if (fail_create) return shell::Error{*fail_create};
@@ -132,11 +132,6 @@ class FakeShell : public shell::Shell {
     delayed.push_back({delay, std::move(task)});
     return true;
   }
-  std::optional<std::string> url_of(std::string_view label) override {
-    ++url_queries;
-    auto w = fake(label);
-    return w ? w->url() : std::nullopt;
-  }
   bool notify(const shell::Notification& n) override {
     if (fail_notify) return false;
     notifications.emplace_back(n.title, n.body);
@@ -161,7 +156,6 @@ class FakeShell : public shell::Shell {
     return !fail_open_external;
   }
   std::optional<std::filesystem::path> downloads_dir() override { return downloads; }
-  std::filesystem::path temp_dir() override { return temp; }
 
   // The open window with this label, as its fake type.
   std::shared_ptr<FakeWindow> fake(std::string_view label) {

@@ -102,26 +102,48 @@ TEST(InboxIndicator, AFailedTitleOrBadgeLeavesTheOtherAndTheBadgeIsSentAgain) {
   EXPECT_EQ(shell.badges, std::vector<std::uint32_t>{2});
 }
 
+// A title that could not be set, or a new main window, gets the title again
+// even though the report did not change.
+TEST(InboxIndicator, AnUnchangedTitleIsSentAgainWhereItDidNotArrive) {
+  FakeShell shell;
+  auto main = add_window(shell, "main");
+  InboxIndicator indicator(shell, kOrigin);
+  main->fail_operations = true;
+  indicator.counted(2);
+  main->fail_operations = false;
+  indicator.counted(2);
+  EXPECT_EQ(main->titles_set, std::vector<std::string>{"Quillora · 2 por atender"});
+
+  main->open = false;
+  auto again = add_window(shell, "main");
+  indicator.counted(2);
+  EXPECT_EQ(again->titles_set, std::vector<std::string>{"Quillora · 2 por atender"});
+}
+
 TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
   const auto ended = InboxState::kSessionEnded;
   const auto unreachable = InboxState::kUnreachable;
+  const auto failing = InboxState::kServiceError;
   struct Step {
     Report report;
     const char* title;
     std::uint32_t badge;
     bool notified;  // the session notification shown by this step
+    bool told;      // the title set by this step: an unchanged one is not
   };
   const std::vector<Step> steps = {
-      {count(3), "Quillora · 3 por atender", 3, false},
-      {state(ended), "Quillora · sesión cerrada", 0, true},
-      {state(ended), "Quillora · sesión cerrada", 0, false},  // no change: told once
-      {state(unreachable), "Quillora · sin conexión", 0, false},
-      {state(ended), "Quillora · sesión cerrada", 0, true},  // a change into it again
-      {count(0), "Quillora", 0, false},
-      {state(unreachable), "Quillora · sin conexión", 0, false},
-      {state(unreachable), "Quillora · sin conexión", 0, false},
-      {count(5), "Quillora · 5 por atender", 5, false},
-      {state(ended), "Quillora · sesión cerrada", 0, true},
+      {count(3), "Quillora · 3 por atender", 3, false, true},
+      {count(3), "Quillora · 3 por atender", 3, false, false},
+      {state(ended), "Quillora · sesión cerrada", 0, true, true},
+      {state(ended), "Quillora · sesión cerrada", 0, false, false},  // no change: told once
+      {state(unreachable), "Quillora · sin conexión", 0, false, true},
+      {state(ended), "Quillora · sesión cerrada", 0, true, true},  // a change into it again
+      {count(0), "Quillora", 0, false, true},
+      {state(unreachable), "Quillora · sin conexión", 0, false, true},
+      {state(unreachable), "Quillora · sin conexión", 0, false, false},
+      {state(failing), "Quillora · error del servicio", 0, false, true},
+      {count(5), "Quillora · 5 por atender", 5, false, true},
+      {state(ended), "Quillora · sesión cerrada", 0, true, true},
   };
   FakeShell shell;
   auto main = add_window(shell, "main");
@@ -131,8 +153,10 @@ TEST(InboxIndicator, TitleAndBadgeFollowTheLastReport) {
   std::size_t notified = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
+    const std::size_t titles_before = main->titles_set.size();
     apply(indicator, steps[i].report);
     EXPECT_EQ(main->title, steps[i].title);
+    EXPECT_EQ(main->titles_set.size() - titles_before, steps[i].told ? 1u : 0u);
     ASSERT_FALSE(shell.badges.empty());
     EXPECT_EQ(shell.badges.back(), steps[i].badge);
     notified += steps[i].notified;

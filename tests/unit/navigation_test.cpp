@@ -65,8 +65,74 @@ TEST(NavigationHook, WebPagesStayWhileWhatsAppAndMessagingSchemesGoOutAndDangero
       {"https://exa mple.com/", NavigationAnswer::kCancel},
       {"", NavigationAnswer::kCancel},
   };
-  const auto hook = make_navigation_hook(make_url_policy(kServiceHost, "quillora"));
-  for (const auto& c : cases) EXPECT_EQ(hook(c.address), c.answer) << c.address;
+  const auto hook = make_navigation_hook(make_url_policy(kServiceHost, "quillora"), nullptr);
+  for (const auto& c : cases) EXPECT_EQ(hook({.url = c.address}), c.answer) << c.address;
+}
+
+// How the user started a navigation changes the answer: a click that asks
+// for a new window opens one where the new-window rule allows it, and a
+// clicked web address that goes outside is handed over at once.
+TEST(NavigationHook, ClicksAskForNewWindowsAndClickedWebLinksGoOutAtOnce) {
+  struct Case {
+    std::string what;
+    shell::NavigationRequest request;
+    NavigationAnswer answer;
+  };
+  const std::string page = "https://app.example.com/admin";
+  const std::string popup = "https://pop.example.com/x";  // the stub allows only this one
+  const std::string wa = "https://wa.me/1";
+  const std::vector<Case> cases = {
+      {"a plain click",
+       {.url = page, .user_gesture = true, .link_click = true},
+       NavigationAnswer::kProceed},
+      {"Ctrl",
+       {.url = popup, .user_gesture = true, .link_click = true, .ctrl = true},
+       NavigationAnswer::kNewWindow},
+      {"Shift",
+       {.url = popup, .user_gesture = true, .link_click = true, .shift = true},
+       NavigationAnswer::kNewWindow},
+      {"middle button",
+       {.url = popup, .user_gesture = true, .link_click = true, .middle_button = true},
+       NavigationAnswer::kNewWindow},
+      {"Ctrl, refused: the page stays",
+       {.url = page, .user_gesture = true, .link_click = true, .ctrl = true},
+       NavigationAnswer::kCancel},
+      {"Ctrl without a link click",
+       {.url = page, .user_gesture = true, .ctrl = true},
+       NavigationAnswer::kProceed},
+      {"a clicked web link outside",
+       {.url = wa, .user_gesture = true, .link_click = true},
+       NavigationAnswer::kHandOverNow},
+      {"a key on a web link outside",
+       {.url = wa, .user_gesture = true},
+       NavigationAnswer::kHandOverNow},
+      {"a web link outside, no gesture", {.url = wa}, NavigationAnswer::kOutside},
+      {"a clicked mailto: waits for its frame",
+       {.url = "mailto:a@b.c", .user_gesture = true, .link_click = true},
+       NavigationAnswer::kOutside},
+      {"a clicked file: stays cancelled",
+       {.url = "file:///etc/passwd", .user_gesture = true, .link_click = true},
+       NavigationAnswer::kCancel},
+  };
+  std::vector<std::pair<std::string, bool>> asked;
+  const auto hook = make_navigation_hook(make_url_policy(kServiceHost, "quillora"),
+                                         [&](std::string_view url, bool user_gesture) {
+                                           asked.emplace_back(url, user_gesture);
+                                           return url == popup;
+                                         });
+  for (const auto& c : cases) {
+    asked.clear();
+    EXPECT_EQ(hook(c.request), c.answer) << c.what;
+    const bool new_window =
+        c.request.link_click && (c.request.ctrl || c.request.shift || c.request.middle_button);
+    EXPECT_EQ(asked.size(), new_window ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ResponseRule, WhatTheViewCannotShowIsDownloaded) {
+  EXPECT_EQ(answer_response("https://app.example.com/admin", true), shell::ResponseAnswer::kLoad);
+  EXPECT_EQ(answer_response("https://app.example.com/cv.zip", false),
+            shell::ResponseAnswer::kDownload);
 }
 
 TEST(HandOver, GivesTheParsedAddressToTheSystemOnlyForSchemesThatMayGoOut) {

@@ -12,68 +12,88 @@ using K = ProcessFailedKind;
 using S = ProcessFailureStep;
 
 TEST(ProcessFailures, TheRulesAnswerForTheirPageAndAreAskedOnceAHang) {
+  using A = RecoveryAnswer;
+  using E = ProcessEnd;
   struct Report {
     K kind;
     bool restored_before = false;
   };
   struct Case {
     const char* why;
-    bool recovers;
+    A answer;
     std::vector<Report> reports;
     std::vector<S> steps;
-    int asked;
+    std::vector<E> asked;
+    int limit_seconds = 5;
   };
   const std::vector<Case> cases = {
-      {"a dead page comes back", true, {{K::kRenderProcessExited}}, {S::kReloadView}, 1},
+      {"a dead page comes back",
+       A::kReload,
+       {{K::kRenderProcessExited}},
+       {S::kReloadView},
+       {E::kCrashed}},
       {"past the rules' limit the user decides",
-       false,
+       A::kNotice,
        {{K::kRenderProcessExited}},
        {S::kOfferReload},
-       1},
-      {"a hang reported again and again is answered once",
-       true,
+       {E::kCrashed}},
+      {"the rules leave the page as it is",
+       A::kNothing,
+       {{K::kRenderProcessExited}},
+       {S::kNothing},
+       {E::kCrashed}},
+      {"a hang reported again and again ends the page once",
+       A::kReload,
        {{K::kRenderProcessUnresponsive},
         {K::kRenderProcessUnresponsive},
         {K::kRenderProcessUnresponsive}},
        {S::kRecreateView, S::kNothing, S::kNothing},
-       1},
+       {E::kUnresponsive}},
       {"a hang after the view was made again is a new one",
-       false,
+       A::kNotice,
        {{K::kRenderProcessUnresponsive}, {K::kRenderProcessUnresponsive, true}},
        {S::kOfferReload, S::kOfferReload},
-       2},
+       {E::kUnresponsive, E::kUnresponsive}},
+      {"a page without a limit is never ended",
+       A::kReload,
+       {{K::kRenderProcessUnresponsive}, {K::kRenderProcessUnresponsive}},
+       {S::kNothing, S::kNothing},
+       {},
+       0},
       {"the browser process: every view is dead",
-       true,
+       A::kReload,
        {{K::kBrowserProcessExited}},
        {S::kRecreateEnvironment},
-       0},
+       {}},
       {"a frame's, the GPU's or a helper's process: the page lives on",
-       true,
+       A::kReload,
        {{K::kFrameRenderProcessExited},
         {K::kGpuProcessExited},
         {K::kUtilityProcessExited},
         {static_cast<K>(42)}},
        {S::kNothing, S::kNothing, S::kNothing, S::kNothing},
-       0},
+       {}},
   };
   for (const auto& c : cases) {
     ProcessFailures failures;
-    int asked = 0;
-    const std::function<bool()> hook = [&] {
-      ++asked;
-      return c.recovers;
+    std::vector<E> asked;
+    PageHooks hooks;
+    hooks.unresponsive_limit = std::chrono::seconds(c.limit_seconds);
+    hooks.process_ended = [&](E why) {
+      asked.push_back(why);
+      return c.answer;
     };
     std::vector<S> steps;
     for (const auto& r : c.reports) {
       if (r.restored_before) failures.view_restored();
-      steps.push_back(failures.failed(r.kind, hook));
+      steps.push_back(failures.failed(r.kind, hooks));
     }
     EXPECT_EQ(steps, c.steps) << c.why;
     EXPECT_EQ(asked, c.asked) << c.why;
   }
   ProcessFailures unset;
-  EXPECT_EQ(unset.failed(K::kRenderProcessExited, nullptr), S::kOfferReload)
-      << "unset: never by itself";
+  EXPECT_EQ(unset.failed(K::kRenderProcessExited, PageHooks{}), S::kOfferReload)
+      << "unset: the notice";
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fake_shell.h"
 #include "window_spec_checks.h"
@@ -19,9 +23,14 @@ const char* const kOrigin = "https://svc.example";
 
 struct WindowKindsTest : ::testing::Test {
   FakeShell shell;
-  WindowContextPtr context = std::make_shared<const WindowContext>(
-      shell, Settings{kOrigin, "svc.example", "quillora://app", "/*page script*/"},
-      make_url_policy("svc.example", "quillora"));
+  std::chrono::steady_clock::time_point now{};  // the rules' clock, moved by hand
+  WindowContextPtr context = [this] {
+    auto c = std::make_shared<WindowContext>(
+        shell, Settings{kOrigin, "svc.example", "quillora://app", "/*page script*/"},
+        make_url_policy("svc.example", "quillora"));
+    c->clock = [this] { return now; };
+    return c;
+  }();
 
   std::shared_ptr<FakeWindow> open_main() {
     auto built = build_main_window(context);
@@ -54,8 +63,8 @@ TEST_F(WindowKindsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed &&
-              spec.document_committed && spec.permission && spec.may_recover &&
-              spec.recovered_by_user);
+              spec.document_committed && spec.permission && spec.process_ended &&
+              spec.recovered_by_user && spec.response);
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
 }
 
@@ -63,15 +72,65 @@ TEST_F(WindowKindsTest, ConversationWindowGetsEverySettingOfItsKind) {
 // minute at most; a reload by the user starts the count anew. Each view
 // counts for itself.
 TEST_F(WindowKindsTest, RecoveryComesBackByItselfThreeTimesThenWaitsForTheUser) {
+  using shell::ProcessEnd;
+  using shell::RecoveryAnswer;
   auto main = open_main();
   ASSERT_TRUE(main);
-  shell::WindowSpec popup = popup_hooks(context);
-  ASSERT_TRUE(popup.may_recover && popup.recovered_by_user);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(main->spec.may_recover()) << i;
-  EXPECT_FALSE(main->spec.may_recover());
-  EXPECT_TRUE(popup.may_recover());  // its own count
+  shell::PageHooks popup = popup_hooks(context);
+  ASSERT_TRUE(popup.process_ended && popup.recovered_by_user);
+  for (const shell::PageHooks* hooks : {static_cast<const shell::PageHooks*>(&main->spec),
+                                        static_cast<const shell::PageHooks*>(&popup)}) {
+    EXPECT_EQ(hooks->unresponsive_limit, std::chrono::seconds(30));
+    EXPECT_EQ(hooks->recovery_notice,
+              "La página dejó de funcionar varias veces seguidas. Quillora no volverá a cargarla "
+              "sola.");
+    EXPECT_EQ(hooks->reload_label, "Volver a cargar");
+  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(main->spec.process_ended(ProcessEnd::kCrashed), RecoveryAnswer::kReload) << i;
+  EXPECT_EQ(main->spec.process_ended(ProcessEnd::kUnresponsive), RecoveryAnswer::kNotice);
+  EXPECT_EQ(popup.process_ended(ProcessEnd::kCrashed), RecoveryAnswer::kReload);  // its own count
   main->spec.recovered_by_user();
-  EXPECT_TRUE(main->spec.may_recover());
+  EXPECT_EQ(main->spec.process_ended(ProcessEnd::kCrashed), RecoveryAnswer::kReload);
+  // A minute later the earlier ones no longer count.
+  now += std::chrono::seconds(60);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(popup.process_ended(ProcessEnd::kCrashed), RecoveryAnswer::kReload) << i;
+}
+
+// One web process shared by several views: when the program ends it because
+// one page stopped answering, the others learn of it as an end the program
+// made, and come back too when that news arrives within 5 s. Any other end
+// the program makes leaves the page as it is.
+TEST_F(WindowKindsTest, ViewsSharingAHungProcessComeBackWithIt) {
+  using shell::ProcessEnd;
+  using shell::RecoveryAnswer;
+  struct Case {
+    std::string what;
+    std::optional<std::chrono::milliseconds> hung_before;  // the hung page's end, this long before
+    RecoveryAnswer answer;
+  };
+  const std::vector<Case> cases = {
+      {"no page hung", std::nullopt, RecoveryAnswer::kNothing},
+      {"at the same moment", std::chrono::milliseconds(0), RecoveryAnswer::kReload},
+      {"just inside the window", std::chrono::milliseconds(4999), RecoveryAnswer::kReload},
+      {"5 s later: another end", std::chrono::milliseconds(5000), RecoveryAnswer::kNothing},
+  };
+  for (const auto& c : cases) {
+    FakeShell fresh;
+    auto own = std::make_shared<WindowContext>(
+        fresh, Settings{kOrigin, "svc.example", "quillora://app", "/*page script*/"},
+        make_url_policy("svc.example", "quillora"));
+    auto at = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    own->clock = [&at] { return at; };
+    shell::PageHooks hung = popup_hooks(own);
+    shell::PageHooks sharing = popup_hooks(own);
+    if (c.hung_before) {
+      EXPECT_EQ(hung.process_ended(ProcessEnd::kUnresponsive), RecoveryAnswer::kReload);
+      at += *c.hung_before;
+    }
+    EXPECT_EQ(sharing.process_ended(ProcessEnd::kEndedByProgram), c.answer) << c.what;
+  }
 }
 
 // The permission and both ways out to the system follow the document that
@@ -79,10 +138,10 @@ TEST_F(WindowKindsTest, RecoveryComesBackByItselfThreeTimesThenWaitsForTheUser) 
 TEST_F(WindowKindsTest, HooksFollowTheDocumentCommittedLastInTheirOwnView) {
   auto main = open_main();
   ASSERT_TRUE(main);
-  shell::WindowSpec popup = popup_hooks(context);
+  shell::PageHooks popup = popup_hooks(context);
   ASSERT_TRUE(popup.navigation && popup.new_window && popup.hand_over && popup.document_committed &&
               popup.permission);
-  for (shell::WindowSpec* spec : {&main->spec, &popup}) {
+  for (shell::PageHooks* spec : {static_cast<shell::PageHooks*>(&main->spec), &popup}) {
     EXPECT_FALSE(spec->permission(shell::PagePermission::kFullscreen));  // nothing committed
     spec->document_committed("https://svc.example/admin");
     EXPECT_TRUE(spec->permission(shell::PagePermission::kFullscreen));

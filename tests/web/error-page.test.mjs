@@ -3,7 +3,7 @@
 // nonce and the content security policy), against the test service.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowserAndService, serveUi } from './helpers.mjs';
+import { eventually, openBrowserAndService, serveUi } from './helpers.mjs';
 
 // A local origin, as the shell's asset origin is.
 const LOCAL = 'http://localhost:9';
@@ -44,6 +44,10 @@ describe('error page', () => {
       buttonShown: true,
       logo: true,
     });
+    const said = () => page.evaluate(() => document.querySelector('[role="status"]').textContent);
+    await eventually(async () => (await said()) !== '', { message: 'the state said' });
+    assert.equal(await said(), 'No se puede conectar con el servicio. ' +
+      'Quillora lo vuelve a intentar sola; en cuanto el servicio responda, la página se abre de nuevo.');
     await page.click('#retry');
     await page.waitForURL(failed);
     await page.goBack();

@@ -141,6 +141,50 @@ describe('toast', () => {
   });
 });
 
+// What the live region says: [polite, urgent].
+function said(page) {
+  return page.evaluate(() => {
+    const region = document.getElementById('qlr-live');
+    return [region.querySelector('[role="status"]').textContent, region.querySelector('[role="alert"]').textContent];
+  });
+}
+
+describe('live region', () => {
+  test('one hidden region says each toast, the offline notice urgently, and the banner', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/test-links');
+    const region = await page.evaluate(() => {
+      const r = document.getElementById('qlr-live');
+      const box = r.getBoundingClientRect();
+      return [document.querySelectorAll('#qlr-live').length, box.width <= 1 && box.height <= 1, r.parentNode === document.body];
+    });
+    assert.deepEqual(region, [1, true, true]);
+    const steps = [
+      // [what happens, said afterwards]
+      [() => page.evaluate(() => window.__quilloraToast('Descargando… informe.pdf', 0)), ['Descargando… informe.pdf', '']],
+      [() => fire(page, 'offline'), ['', OFFLINE_TEXT]],
+      [() => fire(page, 'online'), ['Conexión recuperada', '']],
+      [() => page.evaluate(() => window.__quilloraBanner(12, 'María López', 'Hola')), ['Nuevo mensaje de María López. Hola', '']],
+      [() => page.evaluate(() => window.__quilloraBanner(0, '2 conversaciones más', 'Tienen respuestas nuevas')),
+        ['2 conversaciones más. Tienen respuestas nuevas', '']],
+      [() => page.evaluate(() => window.__quilloraBanner(4, 'Jorge', '')), ['Nuevo mensaje de Jorge', '']],
+      // a page that replaces its body gets the region back
+      [() => page.evaluate(() => {
+        document.body.replaceWith(document.createElement('body'));
+        window.__quilloraToast('Listo: informe.pdf', 0);
+      }), ['Listo: informe.pdf', '']],
+    ];
+    for (const [step, expected] of steps) {
+      await step();
+      assert.deepEqual(await said(page), expected, expected.join());
+    }
+    const toastsHidden = await page.evaluate(() =>
+      [...document.querySelectorAll('body > div:not([id])')].every((t) => t.getAttribute('aria-hidden') === 'true'));
+    assert.equal(toastsHidden, true, 'the toasts themselves are not read a second time');
+    await context.close();
+  });
+});
+
 describe('connectivity notices', () => {
   test('offline and online events, on service pages and elsewhere', async () => {
     const cases = [
@@ -257,6 +301,62 @@ describe('banner', () => {
         assert.deepEqual(commands, []);
       }
     }
+    await context.close();
+  });
+
+  test('the summary of several conversations is its own headline', async () => {
+    const { page, context } = await bannerPage();
+    await page.evaluate(() => window.__quilloraBanner(0, '1 conversación más', 'Tiene una respuesta nueva'));
+    assert.deepEqual((await shownBanners(page))[0].parts.slice(0, 2),
+      [['DIV', '1 conversación más'], ['DIV', 'Tiene una respuesta nueva']]);
+    await context.close();
+  });
+
+  test('comes first in the tab order; Escape closes it and the focus goes back where it was', async () => {
+    const { page, context } = await bannerPage();
+    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+    await page.evaluate(() => window.__quilloraBanner(12, 'María López', 'Hola'));
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'Abrir conversación');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await shownBanners(page), []);
+
+    // From the page's first link: Shift+Tab into the card (its close button,
+    // the card's last), then Escape, a replacing banner, or a click.
+    const cases = [
+      ['Escape', () => page.keyboard.press('Escape')],
+      ['replaced', () => page.evaluate(() => window.__quilloraBanner(13, 'Jorge', 'Otra'))],
+      ['closed', () => page.keyboard.press('Enter')],
+    ];
+    for (const [label, end] of cases) {
+      await page.evaluate(() => document.querySelector('a[href]').focus());
+      const first = await focused();
+      await page.evaluate(() => window.__quilloraBanner(12, 'María López', 'Hola'));
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Cerrar', label);
+      await end();
+      assert.equal(await focused(), first, label);
+    }
+    await context.close();
+  });
+
+  test('its 15 s stop while the pointer or the focus is on it, and go on from there', async () => {
+    const { page, context } = await bannerPage();
+    const shown = async () => (await shownBanners(page)).length;
+    await page.evaluate(() => window.__quilloraBanner(12, 'María López', 'Hola'));
+    await page.clock.runFor(10000);
+    await page.hover('#qlr-banner');
+    await page.clock.runFor(60000);
+    assert.equal(await shown(), 1, 'held by the pointer');
+    await page.evaluate(() => document.querySelector('#qlr-banner button').focus());
+    await page.mouse.move(1, 700);
+    await page.clock.runFor(60000);
+    assert.equal(await shown(), 1, 'held by the focus');
+    await page.evaluate(() => document.getElementById('conv-link').focus());
+    await page.clock.runFor(4999);
+    assert.equal(await shown(), 1, 'the 5 s that were left');
+    await page.clock.runFor(1);
+    assert.equal(await shown(), 0);
     await context.close();
   });
 

@@ -87,26 +87,28 @@ describe('what is not the list', () => {
 });
 
 describe('the inbox state told to the shell', () => {
-  // Each way of not reading the list, set up and taken away again.
+  // Each way of not reading the list, set up and taken away again, and the
+  // state it is told as: the service failing, or no answer at all.
   const failures = [
-    ['503', (page) => service.control('config', { list_fault: 'unavailable' })],
-    ['a page that is not the list', (page) => service.control('config', { list_fault: 'maintenance' })],
-    ['no network', (page) => page.route('**/admin/conversations?filter=todas', (route) => route.abort('internetdisconnected'))],
+    ['503', (page) => service.control('config', { list_fault: 'unavailable' }), 'service_error'],
+    ['a page that is not the list', (page) => service.control('config', { list_fault: 'maintenance' }), 'service_error'],
+    ['no network', (page) => page.route('**/admin/conversations?filter=todas', (route) => route.abort('internetdisconnected')),
+      'unreachable'],
   ];
   const heal = async (page) => {
     await page.unrouteAll();
     await service.control('config', { list_fault: null });
   };
 
-  test('the third poll in a row that cannot read the list says unreachable; a list read resets the count', async () => {
-    for (const [label, fail] of failures) {
+  test('the third poll in a row that cannot read the list says why, and each one after it; a list read resets the count', async () => {
+    for (const [label, fail, state] of failures) {
       const { page, context, commands } = await pollPage();
       assert.deepEqual(await poll(page, commands), [unread(3)], label);
       await fail(page);
       assert.deepEqual(await poll(page, commands), [], `${label}: first`);
       assert.deepEqual(await poll(page, commands), [], `${label}: second`);
-      assert.deepEqual(await poll(page, commands), [inboxState('unreachable')], `${label}: third`);
-      assert.deepEqual(await poll(page, commands), [], `${label}: fourth, told once`);
+      assert.deepEqual(await poll(page, commands), [inboxState(state)], `${label}: third`);
+      assert.deepEqual(await poll(page, commands), [inboxState(state)], `${label}: fourth, told again`);
       await heal(page);
       assert.deepEqual(await poll(page, commands), [unread(3)], `${label}: back`);
       await fail(page);
@@ -137,12 +139,12 @@ describe('the inbox state told to the shell', () => {
     await context.close();
   });
 
-  test('a session that ends is told once until the count is told again; a failure between them counts afresh', async () => {
+  test('a session that ends is told at every poll until the count is told again; a failure between them counts afresh', async () => {
     const { page, context, commands } = await pollPage();
     await poll(page, commands);
     await service.control('config', { login: true });
     assert.deepEqual(await poll(page, commands), [inboxState('session_ended')]);
-    assert.deepEqual(await poll(page, commands), [], 'not again');
+    assert.deepEqual(await poll(page, commands), [inboxState('session_ended')], 'told again');
     await service.control('config', { login: false, list_fault: 'unavailable' });
     assert.deepEqual(await poll(page, commands), []);
     await service.control('config', { list_fault: null });

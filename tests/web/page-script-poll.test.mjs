@@ -38,7 +38,7 @@ describe('inbox poll', () => {
       ['four fresh rows: the summary says 1', [
         conv(1, 'Ana', 'a2', '12:11'), conv(2, 'Beto', 'b2', '12:12'), conv(3, 'Carla', 'c2', '12:13'), conv(4, 'Dani', 'd2', '12:14'),
       ], [unread(4), notify(1, 'Ana', 'a2'), notify(2, 'Beto', 'b2'), notify(3, 'Carla', 'c2'),
-        notify(0, '1 conversaciones más', 'Tienen respuestas nuevas')], null],
+        notify(0, '1 conversación más', 'Tiene una respuesta nueva')], null],
     ];
     const { page, context, commands } = await pollPage();
     for (const [label, inbox, expected, map] of steps) {

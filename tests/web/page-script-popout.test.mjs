@@ -87,6 +87,30 @@ describe('context menu', () => {
     await context.close();
   });
 
+  test('from the keyboard: a menu with its item focused; Escape gives the focus back', async () => {
+    const { page, context, commands } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    await page.focus(`${row(7)} [data-qlr-row-pop]`);
+    await page.keyboard.press('Shift+F10');
+    const opened = await page.evaluate(() => {
+      const m = document.getElementById('qlr-menu');
+      const item = m.querySelector('[role="menuitem"]');
+      return [m.getAttribute('role'), m.getAttribute('aria-label'), document.activeElement === item, item.textContent];
+    });
+    assert.deepEqual(opened, ['menu', 'Jorge Pérez', true, 'Abrir en ventana aparte']);
+    await page.keyboard.press('Escape');
+    assert.equal(await menu(page), null);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-qlr-row-pop')), '7');
+    await page.keyboard.press('Shift+F10');
+    await page.keyboard.press('Enter');
+    assert.equal(await menu(page), null);
+    await expectCommands(page, commands, [{ name: 'open_conversation', args: { id: 7, title: 'Jorge Pérez' } }], 'item');
+    await page.keyboard.press('Shift+F10');
+    await page.keyboard.press('Tab'); // leaving the menu closes it
+    await eventually(async () => (await menu(page)) === null, { message: 'closed by Tab' });
+    await context.close();
+  });
+
   test('stays inside the window at the right and bottom edges', async () => {
     const { page, context } = await scriptedPage(browser, service.origin);
     await page.goto(service.origin + '/admin/test-links');
@@ -172,7 +196,7 @@ describe('row buttons', () => {
         icon: (() => {
           const look = getComputedStyle(b);
           const image = decodeURIComponent(look.backgroundImage);
-          return [look.backgroundSize, (image.match(/<path d='[^']+'/g) || []).length, image.includes("stroke='#9A8FA3'")];
+          return [look.backgroundSize, (image.match(/<path d='[^']+'/g) || []).length, image.includes("stroke='#766D7D'")];
         })(),
         inlineStyle: b.style.cssText,
         look: (() => {
@@ -183,25 +207,59 @@ describe('row buttons', () => {
     });
     assert.deepEqual(button, {
       tag: 'SPAN', role: 'button', tabIndex: 0, title: 'Abrir en ventana aparte',
-      label: 'Abrir en ventana aparte', icon: ['18px 18px', 2, true],
+      label: 'Abrir en ventana aparte: María López', icon: ['18px 18px', 2, true],
       inlineStyle: '', // the look comes from one shared sheet (a flex item: blockified)
-      look: ['flex', '30px', '30px', '8px', 'rgb(154, 143, 163)', 'pointer'],
+      look: ['flex', '30px', '30px', '8px', 'rgb(118, 109, 125)', 'pointer'],
     });
     await context.close();
   });
 
-  test('the pointer over a button tints it; leaving restores it', async () => {
+  test('the pointer over a button, or the keyboard on it, tints it; leaving restores it', async () => {
     const { page, context } = await scriptedPage(browser, service.origin);
     await page.goto(service.origin + '/admin/conversations');
     const look = () => page.evaluate(() => {
       const b = document.querySelector('[data-testid="conversation-row-7"] [data-qlr-row-pop]');
       const style = getComputedStyle(b);
-      return [style.backgroundColor, style.color, decodeURIComponent(style.backgroundImage).match(/stroke='([^']+)'/)[1]];
+      return [style.backgroundColor, style.color, decodeURIComponent(style.backgroundImage).match(/stroke='([^']+)'/)[1],
+        style.outlineStyle];
     });
+    const tinted = ['rgb(251, 244, 236)', 'rgb(203, 75, 66)', '#CB4B42'];
+    const plain = ['rgba(0, 0, 0, 0)', 'rgb(118, 109, 125)', '#766D7D', 'none'];
     await page.hover(`${row(7)} [data-qlr-row-pop]`);
-    assert.deepEqual(await look(), ['rgb(251, 244, 236)', 'rgb(251, 93, 82)', '#FB5D52']);
+    assert.deepEqual(await look(), [...tinted, 'none']);
     await page.mouse.move(1, 1);
-    assert.deepEqual(await look(), ['rgba(0, 0, 0, 0)', 'rgb(154, 143, 163)', '#9A8FA3']);
+    assert.deepEqual(await look(), plain);
+    // Tab from the button before it: the keyboard's focus shows.
+    await page.focus(`${row(12)} [data-qlr-row-pop]`);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab'); // the next row's star, then its button
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-qlr-row-pop')), '7');
+    assert.deepEqual(await look(), [...tinted, 'solid']);
+    await page.keyboard.press('Shift+Tab');
+    assert.deepEqual(await look(), plain);
+    await context.close();
+  });
+
+  test('the focused button is focused again when the service re-renders its row', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await pausedClock(page);
+    await page.goto(service.origin + '/admin/conversations');
+    await page.focus(`${row(31)} [data-qlr-row-pop]`);
+    await page.evaluate(() => (document.activeElement.dataset.marker = 'old'));
+    await service.control('message', { id: 58, text: 'Otra pregunta', time: '11:30' });
+    await page.clock.runFor(3000); // the service's re-rendering
+    await eventually(() => page.evaluate(() => !document.querySelector('[data-marker]')), { message: 're-render' });
+    const focused = await page.evaluate(() => [
+      document.activeElement.getAttribute('data-qlr-row-pop'), document.activeElement.getAttribute('aria-label'),
+    ]);
+    assert.deepEqual(focused, ['31', 'Abrir en ventana aparte: Lucía Fernández']);
+
+    // Focus the user moved elsewhere stays there.
+    await page.evaluate(() => document.activeElement.blur());
+    await service.control('message', { id: 7, text: 'Y otra', time: '11:40' });
+    await page.clock.runFor(3000);
+    await eventually(async () => (await popButtonsPerRow(page))[0][0] === '7', { message: 'second re-render' });
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
     await context.close();
   });
 
@@ -332,6 +390,32 @@ describe('tip', () => {
     assert.equal(await page.evaluate(() => localStorage.getItem('quillora-desktop:tip-ventanas')), '1');
     await page.reload();
     assert.equal(await tip(page), null, 'never again');
+    await context.close();
+  });
+
+  test('is a named region early in the tab order; its icon is said in words; Escape acknowledges it', async () => {
+    const { page, context } = await scriptedPage(browser, service.origin);
+    await page.goto(service.origin + '/admin/conversations');
+    await page.keyboard.press('Tab');
+    const seen = await page.evaluate(() => {
+      const card = document.getElementById('qlr-tip');
+      const icon = card.querySelector('[role="img"]');
+      return {
+        role: card.getAttribute('role'),
+        name: document.getElementById(card.getAttribute('aria-labelledby')).textContent,
+        icon: [icon.getAttribute('aria-label'), icon.querySelector('svg').getAttribute('aria-hidden')],
+        focused: document.activeElement.textContent,
+      };
+    });
+    assert.deepEqual(seen, {
+      role: 'region',
+      name: 'Nuevo: cada conversación en su propia ventana',
+      icon: ['«Abrir en ventana aparte»', 'true'],
+      focused: 'Entendido',
+    });
+    await page.keyboard.press('Escape');
+    assert.equal(await tip(page), null);
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillora-desktop:tip-ventanas')), '1');
     await context.close();
   });
 

@@ -1,9 +1,12 @@
 // The page script's parts that need no page, run in Node without a browser:
-// the seen map's order and bounds, and how the list's markup splits into rows.
+// the seen map's order and bounds, how the list's markup splits into rows,
+// and the words of the announcements.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { highestIds, nextSeen, sameMap } from '../../page-script/poll/seen-map.js';
 import { rowPieces } from '../../page-script/poll/list-reader.js';
+import { summaryOf } from '../../page-script/poll/poll.js';
+import { bannerTitle } from '../../page-script/banner.js';
 
 test('highestIds orders decimal ids as numbers of any length, other keys below them', () => {
   const cases = [
@@ -45,4 +48,26 @@ test('rowPieces cuts the list at each row start tag', () => {
   assert.deepEqual(rowPieces('<p>no rows</p>'), []);
   // A row mark in a text, not in a start tag: the markup does not split.
   assert.equal(rowPieces('<p>data-testid="conversation-row-1"</p>'), null);
+});
+
+test('the summary of replies beyond the first three is in the number it needs', () => {
+  const cases = [
+    [1, '1 conversación más', 'Tiene una respuesta nueva'],
+    [2, '2 conversaciones más', 'Tienen respuestas nuevas'],
+    [11, '11 conversaciones más', 'Tienen respuestas nuevas'],
+    [21, '21 conversaciones más', 'Tienen respuestas nuevas'],
+  ];
+  for (const [count, name, text] of cases) assert.deepEqual(summaryOf(count), { name, text }, String(count));
+});
+
+test('the banner headline names one sender; the summary is its own headline', () => {
+  const cases = [
+    [12, 'María López', 'Nuevo mensaje de María López'],
+    ['12', 'María López', 'Nuevo mensaje de María López'],
+    [7, null, 'Nuevo mensaje de '],
+    [0, '1 conversación más', '1 conversación más'],
+    ['0', '5 conversaciones más', '5 conversaciones más'],
+    [0, undefined, ''],
+  ];
+  for (const [id, name, headline] of cases) assert.equal(bannerTitle(id, name), headline, `${id} ${name}`);
 });

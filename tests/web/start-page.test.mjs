@@ -35,7 +35,9 @@ async function shownState(page) {
     title: document.getElementById('title').textContent,
     offlineShown: !document.getElementById('offline').hidden,
     loading: document.getElementById('box').classList.contains('loading'),
-    retryDisabled: document.getElementById('retry').disabled,
+    // Busy, not disabled: a disabled button would drop the focus.
+    retryDisabled: document.getElementById('retry').getAttribute('aria-disabled') === 'true',
+    said: document.getElementById('said').textContent,
   }));
 }
 
@@ -75,7 +77,7 @@ describe('start page', () => {
       bodyBackground: 'rgb(251, 244, 236)',
       logo: ['logo.svg', '', '72px'],
       paragraph: 'No hay conexión a internet. En cuanto vuelva, Quillora se abre sola.',
-      retry: ['Reintentar', 'rgb(251, 93, 82)'],
+      retry: ['Reintentar', 'rgb(203, 75, 66)'],
       hint: 'Revisa el Wi-Fi o el cable de red.',
       inlineScripts: 0,
     });
@@ -87,6 +89,7 @@ describe('start page', () => {
     await page.goto(START + '/index.html');
     assert.deepEqual(await shownState(page), {
       title: 'Sin conexión', offlineShown: true, loading: false, retryDisabled: false,
+      said: 'Sin conexión. No hay conexión a internet. En cuanto vuelva, Quillora se abre sola.',
     });
     await page.clock.runFor(15000); // three ticks, each returning at once
     assert.equal(probes.length, 0);
@@ -148,8 +151,20 @@ describe('start page', () => {
       });
     }
     const state = await shownState(page);
-    assert.equal(state.title, 'Sin conexión');
-    assert.equal(state.loading, false, 'the logo stops pulsing and never starts again');
+    // The network is up: it is the service that does not answer.
+    assert.deepEqual(
+      { ...state, hint: await page.evaluate(() => document.getElementById('hint').hidden) },
+      {
+        title: 'No se puede conectar con el servicio',
+        offlineShown: true,
+        loading: false,
+        retryDisabled: false,
+        said: 'No se puede conectar con el servicio. Quillora lo vuelve a intentar sola; ' +
+          'en cuanto el servicio responda, la página se abre de nuevo.',
+        hint: true,
+      },
+      'the logo stops pulsing and never starts again; no word of the Wi-Fi'
+    );
 
     const back = await startService({ port: Number(new URL(origin).port) });
     try {
@@ -185,12 +200,53 @@ describe('start page', () => {
     // 16 s falls inside it and is dropped; the one at 21 s sends the third.
     await page.clock.runFor(5000);
     await eventually(() => probes.length === 2, { message: 'second probe' });
-    assert.equal((await shownState(page)).retryDisabled, true);
+    assert.equal((await shownState(page)).retryDisabled, false, 'an automatic attempt leaves the button as it is');
     await page.evaluate(() => document.getElementById('retry').click());
     await page.clock.runFor(9999);
     assert.equal(probes.length, 2);
     await page.clock.runFor(1);
     await eventually(() => probes.length === 3, { message: 'third probe' });
+    await context.close();
+  });
+
+  test('the focused button keeps the focus through automatic attempts; a click in one is dropped', async () => {
+    const down = await startService();
+    const origin = down.origin;
+    await down.stop();
+    const { page, context, probes } = await servedStartPage(origin, { clock: true });
+    // The first probe fails at once; every later one hangs until its time limit.
+    await context.route('**/favicon.svg?ping=*', (route) => (probes.length > 1 ? undefined : route.abort()));
+    await page.goto(START + '/index.html');
+    await eventually(async () => (await shownState(page)).offlineShown, { message: 'unreachable state' });
+    await page.focus('#retry');
+    await page.clock.runFor(5000); // an automatic attempt
+    await eventually(() => probes.length === 2, { message: 'the automatic attempt' });
+    const during = await page.evaluate(() => [document.activeElement.id, document.getElementById('retry').disabled]);
+    assert.deepEqual([...during, (await shownState(page)).retryDisabled], ['retry', false, false]);
+    await page.keyboard.press('Enter');
+    await page.clock.runFor(1000);
+    assert.equal(probes.length, 2, 'the click during the attempt started none');
+    await page.clock.runFor(5000); // its time limit
+    // The user's own click marks the button busy while its attempt runs.
+    await page.keyboard.press('Enter');
+    await eventually(() => probes.length === 3, { message: 'the attempt asked for' });
+    assert.deepEqual([await page.evaluate(() => document.activeElement.id), (await shownState(page)).retryDisabled],
+      ['retry', true]);
+    await page.clock.runFor(6000);
+    await eventually(async () => !(await shownState(page)).retryDisabled, { message: 'idle again' });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'retry');
+    await context.close();
+  });
+
+  test('a user that asks for less motion sees the logo still', async () => {
+    const { page, context } = await servedStartPage(service.origin);
+    await context.route('**/favicon.svg?ping=*', () => {}); // stays loading
+    for (const [motion, animation] of [['no-preference', 'pulse'], ['reduce', 'none']]) {
+      await page.emulateMedia({ reducedMotion: motion });
+      await page.goto(START + '/index.html');
+      const name = await page.evaluate(() => getComputedStyle(document.querySelector('.logo')).animationName);
+      assert.equal(name, animation, motion);
+    }
     await context.close();
   });
 });

@@ -29,7 +29,7 @@ class RecordingDelegate final : public AppDelegate {
   }
   void notification_action(NotificationAction, std::string_view) override {}
   DownloadHook popup_download() override { return {}; }
-  WindowSpec popup_hooks() override { return {}; }
+  PageHooks popup_hooks() override { return {}; }
   std::vector<CommandCall> calls;
   std::vector<Reply> replies;
 };
@@ -39,9 +39,13 @@ struct Fixture {
   explicit Fixture(CertificateHold certificates = CertificateHold({}, {}))
       : events(spec, &delegate, carrier(), std::move(certificates)) {
     spec.label = "main";
-    spec.navigation = [this](std::string_view url) {
-      seen.push_back("navigation " + std::string(url));
+    spec.navigation = [this](const NavigationRequest& request) {
+      const std::string_view url = request.url;
+      seen.push_back("navigation " + std::string(url) +
+                     (request.user_gesture ? " by the user" : ""));
       if (url.starts_with("mailto:")) return NavigationAnswer::kOutside;
+      if (url.starts_with("tel:")) return NavigationAnswer::kHandOverNow;
+      if (url.starts_with("https://elsewhere.example/")) return NavigationAnswer::kNewWindow;
       if (url.starts_with("file:")) return NavigationAnswer::kCancel;
       return NavigationAnswer::kProceed;
     };
@@ -63,7 +67,8 @@ struct Fixture {
               popup_done = std::move(done);
             },
             [this](ProcessFailureStep step) { steps.push_back(step); },
-            [this](std::string_view url) { seen.push_back("load again " + std::string(url)); }};
+            [this](std::string_view url) { seen.push_back("load again " + std::string(url)); },
+            [this](std::string_view url) { seen.push_back("pop-up " + std::string(url)); }};
   }
   // A navigation of the top document to `url` that commits.
   void load(const std::string& url, UINT64 id) {
@@ -139,20 +144,33 @@ TEST(ViewEventsBridge, ARepliesReachesTheDocumentThatAskedOrNobody) {
   EXPECT_EQ(f.posted.size(), 1u);
 }
 
-TEST(ViewEventsNavigation, AFramesOutsideAddressGoesNowhereAndTheTopDocumentsIsHandedOver) {
-  Fixture f;
-  auto* frame = new NavigationStarting("mailto:a@b.example", 5, true);
-  f.events.frame_navigation_starting(frame);
-  EXPECT_TRUE(frame->cancel);
-  frame->Release();
-  EXPECT_EQ(f.seen, (std::vector<std::string>{"navigation mailto:a@b.example"}));
+TEST(ViewEventsNavigation, AFramesOutsideAddressGoesNowhereAndTheTopDocumentsIsCarriedOut) {
+  struct Case {
+    std::string url;
+    std::string carried;  // what the top document's navigation leads to
+  };
+  const std::vector<Case> cases = {
+      {"mailto:a@b.example", "hand over mailto:a@b.example"},
+      {"tel:+34600000000", "hand over tel:+34600000000"},
+      {"https://elsewhere.example/x", "pop-up https://elsewhere.example/x"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto* frame = new NavigationStarting(c.url, 5, true);
+    f.events.frame_navigation_starting(frame);
+    EXPECT_TRUE(frame->cancel) << c.url;
+    frame->Release();
+    EXPECT_EQ(f.seen, (std::vector<std::string>{"navigation " + c.url + " by the user"}))
+        << c.url << ": a frame's goes nowhere";
 
-  auto* top = new NavigationStarting("mailto:a@b.example", 6, true);
-  f.events.navigation_starting(top);
-  EXPECT_TRUE(top->cancel);
-  top->Release();
-  EXPECT_EQ(f.seen.back(), "hand over mailto:a@b.example");
-  EXPECT_TRUE(f.events.may_evaluate()) << "the old document stays";
+    auto* top = new NavigationStarting(c.url, 6, true);
+    f.events.navigation_starting(top);
+    EXPECT_TRUE(top->cancel) << c.url;
+    top->Release();
+    EXPECT_EQ(f.seen.back(), c.carried);
+    EXPECT_EQ(f.seen.size(), 3u) << c.url;
+    EXPECT_TRUE(f.events.may_evaluate()) << "the old document stays";
+  }
 }
 
 TEST(ViewEventsNavigation, TheRuntimesOwnLaunchOfAnExternalSchemeIsAlwaysCancelled) {
@@ -338,7 +356,11 @@ TEST(ViewEventsCertificates, ATestBuildsFailureWaitsForTheCertificateQuestion) {
 TEST(ViewEventsProcessFailures, RenderAndBrowserExitsAndAHangReportedAgainAndAgain) {
   Fixture f;
   int asked = 0;
-  f.spec.may_recover = [&] { return ++asked == 1; };  // the rules' limit: once
+  // The rules' limit: once by itself, then the user decides.
+  f.spec.unresponsive_limit = std::chrono::seconds(5);
+  f.spec.process_ended = [&](ProcessEnd) {
+    return ++asked == 1 ? RecoveryAnswer::kReload : RecoveryAnswer::kNotice;
+  };
   const auto report = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     auto* args = new ProcessFailed(kind);
     f.events.process_failed(args);

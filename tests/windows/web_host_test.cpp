@@ -156,7 +156,7 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   auto started = start(runtime, options);
   ASSERT_TRUE(started.host);
   auto spec = main_window("Quillora prueba procesos");
-  spec.may_recover = [] { return true; };
+  spec.process_ended = [](ProcessEnd) { return RecoveryAnswer::kReload; };
   auto window = started.host->create_window(spec);
   ASSERT_TRUE(window);
   auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {

@@ -4,24 +4,24 @@
 
 #include <memory>
 #include <optional>
-#include <random>
 
 #include "shell/bridge_page.h"
 #include "shell/gtk/bridge_relay.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
+#include "shell/system_random.h"
 
 namespace quillora::gtk {
 namespace {
 
+// 256 bits of the system's random source, in hex.
 std::string random_secret() {
-  std::random_device random;  // the system's random source
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (int i = 0; i < 8; ++i) {
-    auto word = random();
-    for (int j = 0; j < 8; ++j, word >>= 4) hex += kDigits[word & 0xf];
+  for (int i = 0; i < 4; ++i) {
+    auto word = system_random_u64();
+    for (int j = 0; j < 16; ++j, word >>= 4) hex += kDigits[word & 0xf];
   }
   return hex;
 }
@@ -94,8 +94,8 @@ Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManag
                                                                          kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   signals_.connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
-  add_script(content_, kRelayScript, kBridgeWorld);
-  add_script(content_, shell::only_in_own_windows(shell::kPageBridgeScript).c_str(), nullptr);
+  add_script(content_, relay_script().c_str(), kBridgeWorld);
+  add_script(content_, shell::only_in_own_windows(shell::page_bridge_script()).c_str(), nullptr);
 }
 
 Bridge::~Bridge() {

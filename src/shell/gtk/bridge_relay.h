@@ -15,24 +15,25 @@ inline constexpr const char* kBridgeHandler = "quilloraBridge";
 
 // Private world, top frame: relays the page's requests to the message
 // handler, signed with the secret once the program has armed the document.
-inline constexpr const char* kRelayScript = R"js((function () {
-  var handler = window.webkit.messageHandlers.quilloraBridge;
+inline std::string relay_script() {
+  std::string script = page_globals::with_globals(R"js((function () {
+  var handler = window.webkit.messageHandlers.@BRIDGE_HANDLER@;
   var queue = [];
   function reply(id, ok, payload) {
     var message = ok ? { id: id, ok: true, value: payload === undefined ? null : payload }
                      : { id: id, ok: false, error: payload };
-    document.dispatchEvent(new CustomEvent("quillora-bridge-reply",
+    document.dispatchEvent(new CustomEvent("@BRIDGE_REPLY@",
         { detail: JSON.stringify(message) }));
   }
   function send(m) {
-    handler.postMessage({ secret: window.__quilloraBridgeSecret, name: m.name, args: m.args })
+    handler.postMessage({ secret: window.@BRIDGE_SECRET@, name: m.name, args: m.args })
         .then(function (value) { reply(m.id, true, value); },
               function (error) { reply(m.id, false, String(error && error.message || error)); });
   }
   function flush() {
-    if (window.__quilloraBridgeSecret) queue.splice(0).forEach(send);
+    if (window.@BRIDGE_SECRET@) queue.splice(0).forEach(send);
   }
-  document.addEventListener("quillora-bridge-request", function (event) {
+  document.addEventListener("@BRIDGE_REQUEST@", function (event) {
     var m;
     try { m = JSON.parse(String(event.detail)); } catch (e) { return; }
     if (!m || typeof m.id !== "number" || typeof m.name !== "string" ||
@@ -40,9 +41,13 @@ inline constexpr const char* kRelayScript = R"js((function () {
     queue.push(m);
     flush();
   });
-  window.__quilloraBridgeFlush = flush;
+  window.@BRIDGE_FLUSH@ = flush;
 })();
-)js";
+)js");
+  const std::string_view placeholder = "@BRIDGE_HANDLER@";
+  script.replace(script.find(placeholder), placeholder.size(), kBridgeHandler);
+  return script;
+}
 
 // Evaluated in the private world of each document committed in a shell
 // window's view; works whether or not the relay has run yet.

@@ -5,6 +5,13 @@
 #include <system_error>
 
 namespace quillora::gtk {
+namespace {
+
+// How long the file manager may take to answer before the folder opens
+// instead, so that the user's click always shows something.
+constexpr int kFileManagerTimeoutMs = 5000;
+
+}  // namespace
 
 bool show_in_file_manager(GApplication* app, const std::filesystem::path& file) {
   g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
@@ -16,7 +23,7 @@ bool show_in_file_manager(GApplication* app, const std::filesystem::path& file) 
   g_dbus_connection_call(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         g_autofree char* folder_uri = static_cast<char*>(data);
         g_autoptr(GVariant) reply =

@@ -1,6 +1,6 @@
 #include "shell/gtk/files_into_page.h"
 
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/js_quote.h"
 
 namespace quillora::gtk {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "shell/gtk/accessible.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -12,9 +14,10 @@ constexpr const char* kFindWorld = "quillora-find";
 constexpr auto kFindOptions = static_cast<WebKitFindOptions>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE |
                                                              WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+GtkWidget* icon_button(const char* icon, const char* name, const char* tooltip) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_tooltip_text(button, tooltip);
+  name_for_readers(button, name);
   gtk_widget_set_focus_on_click(button, FALSE);
   return button;
 }
@@ -28,12 +31,16 @@ FindBar::FindBar(WebKitWebView* view)
   entry_ = GTK_WIDGET(g_object_ref_sink(gtk_search_entry_new()));
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Buscar en la página");
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 28);
+  name_for_readers(entry_, "Buscar en la página");
   status_ = GTK_WIDGET(g_object_ref_sink(gtk_label_new("")));
+  // Read as what it is, "1 de 3" or "Sin resultados", each time it changes.
+  name_for_readers(status_, "Sin búsqueda", ATK_ROLE_STATUSBAR);
   gtk_label_set_width_chars(GTK_LABEL(status_), 14);
   gtk_label_set_xalign(GTK_LABEL(status_), 0.0f);
-  previous_ =
-      GTK_WIDGET(g_object_ref_sink(icon_button("go-up-symbolic", "Anterior (Mayús+Intro)")));
-  next_ = GTK_WIDGET(g_object_ref_sink(icon_button("go-down-symbolic", "Siguiente (Intro)")));
+  previous_ = GTK_WIDGET(
+      g_object_ref_sink(icon_button("go-up-symbolic", "Anterior", "Anterior (Mayús+Intro)")));
+  next_ = GTK_WIDGET(
+      g_object_ref_sink(icon_button("go-down-symbolic", "Siguiente", "Siguiente (Intro)")));
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_pack_start(GTK_BOX(row), entry_, FALSE, FALSE, 0);
@@ -43,7 +50,10 @@ FindBar::FindBar(WebKitWebView* view)
 
   bar_ = GTK_WIDGET(g_object_ref_sink(gtk_search_bar_new()));
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
+  // Looked up before the row goes in: its arrows have no label either.
+  if (GtkWidget* close = unlabelled_button(bar_)) name_for_readers(close, "Cerrar la búsqueda");
   gtk_container_add(GTK_CONTAINER(bar_), row);
+  name_for_readers(bar_, "Buscar en la página", ATK_ROLE_TOOL_BAR);
   // Escape in the entry ("stop-search") closes the bar.
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(entry_));
 
@@ -230,6 +240,7 @@ void FindBar::not_found() {
 
 void FindBar::show_status(const std::string& status, bool failed) {
   gtk_label_set_text(GTK_LABEL(status_), status.c_str());
+  name_for_readers(status_, status.empty() ? "Sin búsqueda" : status.c_str());
   GtkStyleContext* style = gtk_widget_get_style_context(entry_);
   if (failed) {
     gtk_style_context_add_class(style, GTK_STYLE_CLASS_ERROR);

@@ -1,6 +1,6 @@
 #include "shell/gtk/geometry_keeper.h"
 
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {

@@ -9,7 +9,7 @@
 #include "shell/gtk/popup.h"
 #include "shell/gtk/spelling.h"
 #include "shell/gtk/system_events.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_window.h"
 
@@ -91,18 +91,6 @@ bool GtkShell::post_after(std::chrono::milliseconds delay, std::function<void()>
   return true;
 }
 
-std::optional<std::string> GtkShell::url_of(std::string_view label) {
-  // Shared with the UI task, which may still run after a waiting caller gave up.
-  auto answer = std::make_shared<std::optional<std::string>>();
-  std::string wanted(label);
-  if (!run_on_ui_and_wait([this, answer, wanted] {
-        if (auto w = find_window(wanted)) *answer = w->url();
-      })) {
-    return std::nullopt;
-  }
-  return *answer;
-}
-
 std::shared_ptr<WebWindow> GtkShell::window_by_label(std::string_view label) const {
   for (const auto& w : windows_) {
     if (w->label() == label) return w;
@@ -162,7 +150,5 @@ bool GtkShell::set_badge(std::uint32_t count) {
 bool GtkShell::open_external(std::string_view url) { return open_with_default_handler(url); }
 
 std::optional<std::filesystem::path> GtkShell::downloads_dir() { return user_downloads_folder(); }
-
-std::filesystem::path GtkShell::temp_dir() { return g_get_tmp_dir(); }
 
 }  // namespace quillora::gtk

@@ -37,14 +37,12 @@ class GtkShell final : public shell::Shell {
   std::vector<std::shared_ptr<shell::Window>> windows() override;
   bool post(std::function<void()> task) override;
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
-  std::optional<std::string> url_of(std::string_view label) override;
   bool notify(const shell::Notification& notification) override;
   bool withdraw_notification(std::string_view tag) override;
   bool show_in_folder(const std::filesystem::path& file) override;
   bool set_badge(std::uint32_t count) override;
   bool open_external(std::string_view url) override;
   std::optional<std::filesystem::path> downloads_dir() override;
-  std::filesystem::path temp_dir() override;
 
   // For the back end itself.
   void set_delegate(shell::AppDelegate* delegate) { delegate_ = delegate; }

@@ -1,6 +1,6 @@
 #include "shell/gtk/load_reports.h"
 
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {
 

@@ -1,6 +1,6 @@
 // Tells a window's rules how its top-level loads fail (network, certificate
 // or other), so that they may show a page of their own instead of the
-// engine's. Each document that commits is told by the navigation policy.
+// engine's. Each document that commits is told by the navigation reports.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -16,7 +16,7 @@ shell::LoadFailure classify_load_failure(const GError* error);
 class LoadReports {
  public:
   // Reports the loads of `view` (kept referenced) to the hooks in `spec`,
-  // which must outlive this object. Made after the navigation policy, whose
+  // which must outlive this object. Made after the navigation reports, whose
   // own failures (hand-overs, downloads) are settled before any report.
   LoadReports(WebKitWebView* view, const shell::WindowSpec& spec);
   ~LoadReports();

@@ -34,6 +34,7 @@ class NoticeBar {
 
   GtkWidget* bar_;
   GtkWidget* label_;
+  GtkWidget* close_ = nullptr;  // owned by the bar
   SignalConnections signals_;
 };
 

@@ -14,12 +14,15 @@ constexpr const char* kFreedesktopName = "org.freedesktop.Notifications";
 constexpr const char* kFreedesktopPath = "/org/freedesktop/Notifications";
 // Shown notifications remembered, by tag, for replacing and withdrawing.
 constexpr std::size_t kRememberedNotifications = 64;
+// How long start-up waits to learn whether a notification service runs: a
+// blocking call, so short.
+constexpr int kNameQueryTimeoutMs = 2000;
 
 bool name_has_owner(GDBusConnection* bus, const char* name) {
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-      nullptr);
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      kNameQueryTimeoutMs, nullptr, nullptr);
   gboolean owned = FALSE;
   if (reply) g_variant_get(reply, "(b)", &owned);
   return owned;

@@ -1,6 +1,6 @@
 #include "shell/gtk/page_permissions.h"
 
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -25,7 +25,7 @@ shell::PagePermission kind_of(WebKitPermissionRequest* request) {
 
 }  // namespace
 
-PagePermissions::PagePermissions(WebKitWebView* view, const shell::WindowSpec& spec)
+PagePermissions::PagePermissions(WebKitWebView* view, const shell::PageHooks& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
   signals_.connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
   signals_.connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);

@@ -14,7 +14,7 @@ class PagePermissions {
  public:
   // Asks the permission hook of `spec` (which must outlive this object)
   // about the requests of `view`, which is kept referenced.
-  PagePermissions(WebKitWebView* view, const shell::WindowSpec& spec);
+  PagePermissions(WebKitWebView* view, const shell::PageHooks& spec);
   ~PagePermissions();
   PagePermissions(const PagePermissions&) = delete;
   PagePermissions& operator=(const PagePermissions&) = delete;
@@ -27,7 +27,7 @@ class PagePermissions {
 
   WebKitWebView* view_;
   SignalConnections signals_;
-  const shell::WindowSpec& spec_;
+  const shell::PageHooks& spec_;
 };
 
 }  // namespace quillora::gtk

@@ -2,9 +2,9 @@
 
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/navigation_reports.h"
 #include "shell/gtk/page_permissions.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
 
@@ -41,7 +41,7 @@ Popup::Popup(GtkShell& shell, WebKitWebView* view, const std::string& first_addr
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
-  navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, hooks_);
+  navigation_ = std::make_unique<NavigationReports>(shell_, view_, hooks_);
   permissions_ = std::make_unique<PagePermissions>(view_, hooks_);
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), first_address, hooks_);
 

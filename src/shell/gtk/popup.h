@@ -22,7 +22,7 @@ struct WindowState;
 #endif
 
 class GtkShell;
-class NavigationPolicy;
+class NavigationReports;
 class PagePermissions;
 class WebProcessRecovery;
 
@@ -50,10 +50,10 @@ class Popup {
   static void on_destroy(GtkWidget*, gpointer self);
 
   GtkShell& shell_;
-  shell::WindowSpec hooks_;
+  shell::PageHooks hooks_;
   WebKitWebView* view_;
   GtkWindow* window_ = nullptr;
-  std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<NavigationReports> navigation_;
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<WebProcessRecovery> recovery_;
   SignalConnections signals_;

@@ -29,7 +29,7 @@ shell::Expected<std::unique_ptr<ProfileLock>> lock_profile(const std::string& fo
     close(fd);
     if (error == EWOULDBLOCK) {
       return shell::Error{
-          "Quillora ya está abierto con este perfil. Usa la ventana que ya está abierta o "
+          "Quillora ya está abierta con este perfil. Usa la ventana que ya está abierta o "
           "ciérrala antes de volver a abrir Quillora."};
     }
     return shell::Error{"no se pudo bloquear " + path + ": " + std::strerror(error)};

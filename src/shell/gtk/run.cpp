@@ -12,7 +12,7 @@
 #include "shell/gtk/private_folders.h"
 #include "shell/gtk/profile_lock.h"
 #include "shell/gtk/signal_connections.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_context.h"
 #ifdef QUILLORA_TEST_HOOKS

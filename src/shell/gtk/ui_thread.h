@@ -1,5 +1,4 @@
-// Work handed to the UI thread's event loop from any thread, and questions
-// asked of it while the calling thread waits.
+// Work handed to the UI thread's event loop from any thread.
 #pragma once
 
 #include <functional>
@@ -15,9 +14,5 @@ bool on_ui_thread();
 // Queues `task` to run on the UI thread (never runs it inside this call);
 // false when the event loop is gone.
 bool post_to_ui(std::function<void()> task);
-
-// Runs `task` on the UI thread and returns once it has run; runs it at once
-// when called on the UI thread. false when the event loop ended first.
-bool run_on_ui_and_wait(const std::function<void()>& task);
 
 }  // namespace quillora::gtk

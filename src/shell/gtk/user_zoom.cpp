@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {

@@ -1,17 +1,18 @@
 #include "shell/gtk/web_process_recovery.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+
+#include "shell/gtk/accessible.h"
 
 namespace quillora::gtk {
 namespace {
 
-constexpr const char* kNoticeText =
-    "La página dejó de funcionar varias veces seguidas. Quillora no volverá a cargarla sola.";
-constexpr const char* kReloadLabel = "Volver a cargar";
-
-// How long a page may go without answering before its web process is ended.
-guint unresponsive_limit_seconds() {
+// How long a page may go without answering before its web process is ended:
+// the hooks' limit, zero for never.
+guint unresponsive_limit_seconds(const shell::PageHooks& hooks) {
 #ifdef QUILLORA_TEST_HOOKS
   // The tests wait seconds, not half a minute.
   if (const char* limit = g_getenv("QUILLORA_TEST_UNRESPONSIVE_SECONDS")) {
@@ -19,31 +20,28 @@ guint unresponsive_limit_seconds() {
     if (value > 0 && value < 3600) return static_cast<guint>(value);
   }
 #endif
-  return 30;
+  const auto seconds = hooks.unresponsive_limit.count();
+  return seconds > 0 ? static_cast<guint>(std::min<decltype(seconds)>(seconds, G_MAXUINT)) : 0;
 }
-
-// When a window ended its hung web process last (monotonic microseconds). The
-// other windows that share that process learn of its end as one ended by
-// the program, and recover too.
-gint64 g_hung_process_ended_at = 0;
-constexpr gint64 kSameEndUs = 5 * G_USEC_PER_SEC;
 
 }  // namespace
 
 WebProcessRecovery::WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area,
-                                       std::string first_address, const shell::WindowSpec& spec)
+                                       std::string first_address, const shell::PageHooks& spec)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
       last_committed_(std::move(first_address)),
       spec_(spec) {
   // A plain box: it needs nothing from the (dead) web process to show.
   notice_ = GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12)));
   gtk_container_set_border_width(GTK_CONTAINER(notice_), 10);
-  notice_label_ = gtk_label_new(kNoticeText);
+  notice_label_ = gtk_label_new(spec.recovery_notice.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(notice_label_), TRUE);
   gtk_label_set_xalign(GTK_LABEL(notice_label_), 0);
-  reload_button_ = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label(kReloadLabel)));
+  reload_button_ =
+      GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label(spec.reload_label.c_str())));
   gtk_box_pack_start(GTK_BOX(notice_), notice_label_, TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(notice_), reload_button_, FALSE, FALSE, 0);
+  name_for_readers(notice_, spec.recovery_notice.c_str(), ATK_ROLE_ALERT);
   gtk_widget_show_all(notice_);
   gtk_widget_set_no_show_all(notice_, TRUE);
   gtk_widget_hide(notice_);
@@ -77,16 +75,23 @@ void WebProcessRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminati
                                        gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
   self->stop_hang_timer();
-  const bool hung = std::exchange(self->ended_as_hung_, false) ||
-                    (g_hung_process_ended_at != 0 &&
-                     g_get_monotonic_time() - g_hung_process_ended_at < kSameEndUs);
-  // Ended on purpose by the program itself, other than for a hung page:
-  // nothing to recover.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !hung) return;
-  if (self->spec_.may_recover && self->spec_.may_recover()) {
-    self->reload();
-  } else {
-    gtk_widget_show(self->notice_);
+  // A hung page's end was reported as the back end ended it.
+  std::optional<shell::RecoveryAnswer> answer = std::exchange(self->hung_answer_, std::nullopt);
+  if (!answer) {
+    answer = self->ask(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
+                           ? shell::ProcessEnd::kEndedByProgram
+                           : shell::ProcessEnd::kCrashed);
+  }
+  switch (*answer) {
+    case shell::RecoveryAnswer::kReload:
+      self->reload();
+      break;
+    case shell::RecoveryAnswer::kNotice:
+      gtk_widget_show(self->notice_);
+      gtk_widget_grab_focus(self->reload_button_);
+      break;
+    case shell::RecoveryAnswer::kNothing:
+      break;
   }
 }
 
@@ -102,7 +107,8 @@ void WebProcessRecovery::on_responsiveness(WebKitWebView* view, GParamSpec*, gpo
   if (webkit_web_view_get_is_web_process_responsive(view)) {
     self->stop_hang_timer();
   } else if (self->hang_timer_ == 0) {
-    self->hang_timer_ = g_timeout_add_seconds(unresponsive_limit_seconds(), on_hung, self);
+    if (const guint limit = unresponsive_limit_seconds(self->spec_); limit > 0)
+      self->hang_timer_ = g_timeout_add_seconds(limit, on_hung, self);
   }
 }
 
@@ -110,12 +116,17 @@ gboolean WebProcessRecovery::on_hung(gpointer data) {
   auto* self = static_cast<WebProcessRecovery*>(data);
   self->hang_timer_ = 0;
   if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
-    // Ended like a crashed one, and recovered the same way, under the same limit.
-    self->ended_as_hung_ = true;
-    g_hung_process_ended_at = g_get_monotonic_time();
+    // Reported before the end is made, so that the rules know of it before
+    // any other view in the same process learns of its end; the answer is
+    // carried out when this view's end arrives.
+    self->hung_answer_ = self->ask(shell::ProcessEnd::kUnresponsive);
     webkit_web_view_terminate_web_process(self->view_);
   }
   return G_SOURCE_REMOVE;
+}
+
+shell::RecoveryAnswer WebProcessRecovery::ask(shell::ProcessEnd why) const {
+  return spec_.process_ended ? spec_.process_ended(why) : shell::RecoveryAnswer::kNotice;
 }
 
 void WebProcessRecovery::stop_hang_timer() {

@@ -1,15 +1,16 @@
-// Brings a window's page back when its web process ends abnormally (crash,
-// out-of-memory kill): WebKit only keeps showing the last picture of a dead
-// page. The window reloads the address it last committed (its first address
-// while nothing has committed yet) when the window's `may_recover` hook
-// allows it, and otherwise shows a notice with a reload button. A page that
-// stops answering for 30 seconds (a script in an endless loop) is treated
-// the same way: its web process is ended and the page recovered.
+// Reports the end of a view's web process to the view's `process_ended` hook
+// and carries out its answer: WebKit only keeps showing the last picture of
+// a dead page. A reload loads the address the view last committed (its
+// first address while nothing has committed yet); a notice shows the hooks'
+// text and reload button above the view. A page that does not answer for
+// the hooks' `unresponsive_limit` has its web process ended, reported as
+// such.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/gtk/signal_connections.h"
@@ -27,7 +28,7 @@ class WebProcessRecovery {
   // above the view. Both, and `spec` with its recovery hooks, must outlive
   // this object.
   WebProcessRecovery(WebKitWebView* view, GtkBox* notice_area, std::string first_address,
-                     const shell::WindowSpec& spec);
+                     const shell::PageHooks& spec);
   ~WebProcessRecovery();
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -43,6 +44,7 @@ class WebProcessRecovery {
   static void on_reload_clicked(GtkButton* button, gpointer self);
   static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer self);
   static gboolean on_hung(gpointer self);
+  shell::RecoveryAnswer ask(shell::ProcessEnd why) const;  // the process_ended hook
   void stop_hang_timer();
   void reload();
 
@@ -51,9 +53,11 @@ class WebProcessRecovery {
   GtkWidget* notice_label_ = nullptr;
   GtkWidget* reload_button_ = nullptr;
   std::string last_committed_;
-  const shell::WindowSpec& spec_;
+  const shell::PageHooks& spec_;
   guint hang_timer_ = 0;  // runs while the page does not answer
-  bool ended_as_hung_ = false;
+  // The answer for this view's hung process, ended by the back end and
+  // reported then; carried out when the end arrives.
+  std::optional<shell::RecoveryAnswer> hung_answer_;
   SignalConnections signals_;
 };
 

@@ -11,10 +11,10 @@
 #include "shell/gtk/geometry_keeper.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/load_reports.h"
-#include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/navigation_reports.h"
 #include "shell/gtk/notice_bar.h"
 #include "shell/gtk/page_permissions.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/user_zoom.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_view.h"
@@ -84,12 +84,12 @@ void WebWindow::build(const std::string& content_url) {
   view_ =
       make_web_view(shell_.context(),
                     spec_.share_web_process ? shell_.view_to_share_process() : nullptr, content_);
-  note_navigation_gestures(view_);  // before the navigation policy's handler
+  note_navigation_gestures(view_);  // before the navigation reports' handler
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_->arm(view_);
   if (spec_.user_zoom) zoom_ = std::make_unique<UserZoom>(view_);
-  navigation_ = std::make_unique<NavigationPolicy>(shell_, view_, spec_);
+  navigation_ = std::make_unique<NavigationReports>(shell_, view_, spec_);
   load_reports_ = std::make_unique<LoadReports>(view_, spec_);
   permissions_ = std::make_unique<PagePermissions>(view_, spec_);
   signals_.connect(view_, "notify::title", G_CALLBACK(on_title), this);
@@ -235,13 +235,7 @@ bool WindowHandle::move_to(shell::Point physical) {
 bool WindowHandle::set_title(std::string_view title) {
   auto w = window_.lock();
   if (!w) return false;
-  // The poll reports the same count again and again; setting an unchanged
-  // title still rewrites the X window's properties and wakes the program
-  // (and the X server) to no purpose.
-  const std::string text(title);
-  if (g_strcmp0(gtk_window_get_title(w->window()), text.c_str()) != 0) {
-    gtk_window_set_title(w->window(), text.c_str());
-  }
+  gtk_window_set_title(w->window(), std::string(title).c_str());
   return true;
 }
 

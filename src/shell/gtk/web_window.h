@@ -20,7 +20,7 @@ struct WindowState;
 
 class GtkShell;
 class Bridge;
-class NavigationPolicy;
+class NavigationReports;
 class PagePermissions;
 class UserZoom;
 class GeometryKeeper;
@@ -90,7 +90,7 @@ class WebWindow {
   // drops them in the reverse order, before the view.
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<UserZoom> zoom_;  // none for a window without user zoom
-  std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<NavigationReports> navigation_;
   std::unique_ptr<LoadReports> load_reports_;
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<FindBar> find_bar_;

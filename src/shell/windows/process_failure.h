@@ -1,9 +1,11 @@
 // What the back end does when one of the runtime's processes fails, from
-// the runtime's report and the window's recovery hook. Free of platform
+// the runtime's report and the page's answer. Free of platform
 // headers, so it is checked on every platform.
 #pragma once
 
 #include <functional>
+
+#include "shell/shell.h"
 
 namespace quillora::shell::windows {
 
@@ -30,12 +32,13 @@ enum class ProcessFailureStep {
 };
 
 // One view's failures. The runtime reports an unresponsive page every few
-// seconds and has no "answering again": the rules are asked once a hang,
-// until the view is made again.
+// seconds and has no "answering again": a page that may be ended at all
+// (a non-zero `unresponsive_limit`) is ended once a hang, by making its view
+// anew, and the rules are asked then, until the view is made again.
 class ProcessFailures {
  public:
-  // `may_recover`: the window's hook (unset: never by itself).
-  ProcessFailureStep failed(ProcessFailedKind kind, const std::function<bool()>& may_recover);
+  // `hooks`: the page's `process_ended` (unset: kNotice) and its limit.
+  ProcessFailureStep failed(ProcessFailedKind kind, const PageHooks& hooks);
   // The view was loaded again or made anew: a later hang is a new one.
   void view_restored() { hang_answered_ = false; }
 

@@ -38,7 +38,9 @@ HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs
   const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
   UINT64 id = 0;
   args->get_NavigationId(&id);
-  const auto answer = spec_.navigation ? spec_.navigation(uri) : NavigationAnswer::kProceed;
+  const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  gestures_.insert_or_assign(uri, gesture);
+  const auto answer = ask(uri, gesture);
   if (answer == NavigationAnswer::kProceed) {
     ledger_.started(id, true);
     addresses_[id] = uri;
@@ -47,17 +49,37 @@ HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs
   args->put_Cancel(TRUE);
   ledger_.started(id, false);
   addresses_.erase(id);
-  if (answer == NavigationAnswer::kOutside && spec_.hand_over) {
-    spec_.hand_over(uri, flag([&](BOOL* v) { return args->get_IsUserInitiated(v); }));
+  // The top document is known here: kOutside hands over at once too.
+  if ((answer == NavigationAnswer::kOutside || answer == NavigationAnswer::kHandOverNow) &&
+      spec_.hand_over) {
+    spec_.hand_over(uri, gesture);
+  }
+  if (answer == NavigationAnswer::kNewWindow && carrier_.open_in_popup) {
+    carrier_.open_in_popup(uri);
   }
   return S_OK;
 }
 
+NavigationAnswer ViewEvents::ask(const std::string& uri, bool gesture) const {
+  if (!spec_.navigation) return NavigationAnswer::kProceed;
+  NavigationRequest request;
+  request.url = uri;
+  request.user_gesture = gesture;
+  return spec_.navigation(request);
+}
+
+bool ViewEvents::user_gesture_for(const std::string& url) const {
+  const auto it = gestures_.find(url);
+  return it != gestures_.end() && it->second;
+}
+
 HRESULT ViewEvents::frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
-  // A frame's navigation to an outside address goes nowhere: only the top
-  // document hands over.
-  const auto answer = spec_.navigation ? spec_.navigation(uri) : NavigationAnswer::kProceed;
+  const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  gestures_.insert_or_assign(uri, gesture);
+  // A frame's navigation to an outside address goes nowhere, whatever the
+  // answer: only the top document hands over or opens a pop-up.
+  const auto answer = ask(uri, gesture);
   if (answer != NavigationAnswer::kProceed) args->put_Cancel(TRUE);
   return S_OK;
 }
@@ -211,7 +233,7 @@ HRESULT ViewEvents::permission_requested(ICoreWebView2PermissionRequestedEventAr
 HRESULT ViewEvents::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
   args->get_ProcessFailedKind(&kind);
-  const auto step = failures_.failed(static_cast<ProcessFailedKind>(kind), spec_.may_recover);
+  const auto step = failures_.failed(static_cast<ProcessFailedKind>(kind), spec_);
   if (step != ProcessFailureStep::kNothing && carrier_.recover) carrier_.recover(step);
   return S_OK;
 }

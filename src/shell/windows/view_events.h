@@ -36,6 +36,8 @@ class ViewEvents {
     std::function<void(ProcessFailureStep)> recover;
     // Loads `url` again in the view (a certificate accepted after its failure).
     std::function<void(std::string_view url)> load_again;
+    // Opens `url` in a new pop-up the rules allowed already.
+    std::function<void(std::string_view url)> open_in_popup;
   };
 
   // `spec`, `delegate` and the carrier's targets outlive this object.
@@ -64,9 +66,12 @@ class ViewEvents {
   // there is none or a navigation is pending.
   std::optional<std::string> guarded_for_document(std::string_view script) const;
   const std::optional<std::string>& document_url() const { return document_url_; }
+  // Whether the latest navigation to `url` (a download's) was the user's own.
+  bool user_gesture_for(const std::string& url) const;
 
  private:
   void deliver(std::string_view message, std::string page_url);
+  NavigationAnswer ask(const std::string& uri, bool gesture) const;
 
   const WindowSpec& spec_;
   AppDelegate* delegate_;
@@ -75,6 +80,7 @@ class ViewEvents {
   ProcessFailures failures_;
   CertificateHold certificates_;
   std::map<std::uint64_t, std::string> addresses_;  // of navigations let proceed
+  std::map<std::string, bool> gestures_;            // the latest navigation per address
   std::optional<std::string> document_url_;
 };
 

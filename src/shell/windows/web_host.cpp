@@ -167,7 +167,8 @@ class Host final : public WebHost {
   }
   // A pop-up the page opened: the rules' hooks for it, the opener's size.
   void make_popup(const WebWindow& opener, std::function<void(ComRef<ICoreWebView2>)> done) {
-    WindowSpec spec = settings_.delegate ? settings_.delegate->popup_hooks() : WindowSpec{};
+    WindowSpec spec;
+    if (settings_.delegate) static_cast<PageHooks&>(spec) = settings_.delegate->popup_hooks();
     spec.label = "popup-" + std::to_string(++popups_);
     spec.title = opener.spec().title;
     spec.inner_size = opener.spec().inner_size;
@@ -319,6 +320,11 @@ void WebWindow::subscribe_view() {
   };
   carrier.make_popup = [this](std::string_view, std::function<void(ComRef<ICoreWebView2>)> done) {
     host_.make_popup(*this, std::move(done));
+  };
+  carrier.open_in_popup = [this](std::string_view address) {
+    host_.make_popup(*this, [address = std::string(address)](ComRef<ICoreWebView2> view) {
+      if (view) view->Navigate(wide(address).c_str());
+    });
   };
   carrier.recover = [this](ProcessFailureStep step) { recover(step); };
   carrier.load_again = [view](std::string_view address) { view->Navigate(wide(address).c_str()); };
@@ -502,8 +508,9 @@ void WebWindow::started_download(ICoreWebView2DownloadStartingEventArgs* args) {
   ComRef<ICoreWebView2DownloadOperation> operation;
   if (FAILED(args->get_DownloadOperation(operation.put())) || !operation) return;
   const std::string address = taken_text([&](LPWSTR* p) { return operation->get_Uri(p); });
-  // Without a record of the user's own navigations, no download counts as asked for.
-  auto running = start_download(spec_.download, args, address, false);
+  // The user asked for it when the navigation that led to it was theirs.
+  const bool gesture = events_ && events_->user_gesture_for(address);
+  auto running = start_download(spec_.download, args, address, gesture);
   if (!running) return;
   RunningDownload* download = running.get();
   downloads_.push_back(std::move(running));

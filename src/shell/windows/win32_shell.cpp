@@ -1,13 +1,11 @@
 #include "shell/windows/win32_shell.h"
 
-#include <future>
-
 #include "shell/windows/known_folders.h"
 #include "shell/windows/system_handover.h"
 
 namespace quillora::shell::windows {
 
-Win32Shell::Win32Shell(UiThread& ui) : ui_(ui), ui_thread_(std::this_thread::get_id()) {}
+Win32Shell::Win32Shell(UiThread& ui) : ui_(ui) {}
 
 Win32Shell::~Win32Shell() = default;
 
@@ -30,24 +28,6 @@ bool Win32Shell::post_after(std::chrono::milliseconds delay, std::function<void(
   return ui_.post_after(delay, std::move(task));
 }
 
-std::optional<std::string> Win32Shell::url_of(std::string_view label) {
-  auto read = [this, name = std::string(label)]() -> std::optional<std::string> {
-    auto window = find_window(name);
-    return window ? window->url() : std::nullopt;
-  };
-  if (std::this_thread::get_id() == ui_thread_) return read();
-  // A task the loop drops (it is ending) breaks the promise: no answer.
-  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
-  auto future = answer->get_future();
-  if (!ui_.post([answer, read] { answer->set_value(read()); })) return std::nullopt;
-  answer.reset();
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return std::nullopt;
-  }
-}
-
 bool Win32Shell::notify(const Notification&) { return false; }
 
 bool Win32Shell::withdraw_notification(std::string_view) { return false; }
@@ -61,7 +41,5 @@ bool Win32Shell::set_badge(std::uint32_t) { return false; }
 bool Win32Shell::open_external(std::string_view url) { return open_with_system(url); }
 
 std::optional<std::filesystem::path> Win32Shell::downloads_dir() { return downloads_folder(); }
-
-std::filesystem::path Win32Shell::temp_dir() { return temporary_folder(); }
 
 }  // namespace quillora::shell::windows

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <thread>
 
 #include "shell/app.h"
 #include "shell/shell.h"
@@ -26,7 +25,6 @@ class Win32Shell final : public Shell {
   std::vector<std::shared_ptr<Window>> windows() override;
   bool post(std::function<void()> task) override;
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
-  std::optional<std::string> url_of(std::string_view label) override;
   // Toasts and the taskbar count are not built yet: nothing is shown, and the
   // rules fall back as when no notification service answers.
   bool notify(const Notification& notification) override;
@@ -35,11 +33,9 @@ class Win32Shell final : public Shell {
   bool set_badge(std::uint32_t count) override;
   bool open_external(std::string_view url) override;
   std::optional<std::filesystem::path> downloads_dir() override;
-  std::filesystem::path temp_dir() override;
 
  private:
   UiThread& ui_;
-  std::thread::id ui_thread_;
   std::unique_ptr<WebHost> host_;
 };
 

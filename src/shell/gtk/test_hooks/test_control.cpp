@@ -13,7 +13,7 @@
 
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/test_hooks/window_state.h"
 #include "shell/gtk/web_window.h"
 

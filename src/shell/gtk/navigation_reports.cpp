@@ -1,4 +1,4 @@
-#include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/navigation_reports.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
-#include "shell/gtk/test_hooks/teardown_trace.h"
+#include "shell/gtk/teardown_trace.h"
 
 namespace quillora::gtk {
 namespace {
@@ -20,24 +20,12 @@ std::string request_uri(WebKitNavigationAction* action) {
   return uri ? uri : "";
 }
 
-// A link clicked with the middle button, or with Ctrl or Shift held, asks
-// for a new window, as it would in a browser.
-bool asks_for_new_window(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-    return false;
-  }
-  return webkit_navigation_action_get_mouse_button(action) == 2 ||
-         (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK));
-}
-
-bool is_web_address(const std::string& uri) {
-  return g_str_has_prefix(uri.c_str(), "http:") || g_str_has_prefix(uri.c_str(), "https:");
-}
+constexpr guint kMiddleButton = 2;
 
 }  // namespace
 
-NavigationPolicy::NavigationPolicy(GtkShell& shell, WebKitWebView* view,
-                                   const shell::WindowSpec& spec)
+NavigationReports::NavigationReports(GtkShell& shell, WebKitWebView* view,
+                                     const shell::PageHooks& spec)
     : shell_(shell), view_(WEBKIT_WEB_VIEW(g_object_ref(view))), spec_(spec) {
   signals_.connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   signals_.connect(view_, "create", G_CALLBACK(on_create), this);
@@ -45,13 +33,13 @@ NavigationPolicy::NavigationPolicy(GtkShell& shell, WebKitWebView* view,
   signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
-NavigationPolicy::~NavigationPolicy() {
+NavigationReports::~NavigationReports() {
   signals_.disconnect_all();
   g_object_unref(view_);
-  trace_teardown("navigation policy");
+  trace_teardown("navigation reports");
 }
 
-bool NavigationPolicy::ask_new_window(const std::string& uri, bool user_gesture) const {
+bool NavigationReports::ask_new_window(const std::string& uri, bool user_gesture) const {
   return spec_.new_window && spec_.new_window(uri, user_gesture);
 }
 
@@ -60,7 +48,7 @@ bool NavigationPolicy::ask_new_window(const std::string& uri, bool user_gesture)
 // shows itself by the view's own signals (the failure of an address WebKit
 // cannot show, the response or failure of a web address) and is then
 // refused and handed over; a frame's never does and goes nowhere.
-void NavigationPolicy::remember_outside(std::string uri, bool user_gesture) {
+void NavigationReports::remember_outside(std::string uri, bool user_gesture) {
   const gint64 now = g_get_monotonic_time();
   std::erase_if(outside_navigations_, [now](const auto& n) { return now - n.at > kOutsideWaitUs; });
   if (outside_navigations_.size() >= kOutsideKept)
@@ -69,7 +57,8 @@ void NavigationPolicy::remember_outside(std::string uri, bool user_gesture) {
 }
 
 // The latest remembered navigation to `uri`, which leaves the list.
-std::optional<NavigationPolicy::OutsideNavigation> NavigationPolicy::take_outside(const char* uri) {
+std::optional<NavigationReports::OutsideNavigation> NavigationReports::take_outside(
+    const char* uri) {
   if (!uri) return std::nullopt;
   const auto found = std::find_if(outside_navigations_.rbegin(), outside_navigations_.rend(),
                                   [uri](const auto& n) { return n.url == uri; });
@@ -79,18 +68,18 @@ std::optional<NavigationPolicy::OutsideNavigation> NavigationPolicy::take_outsid
   return taken;
 }
 
-void NavigationPolicy::hand_over(const OutsideNavigation& n) const {
+void NavigationReports::hand_over(const OutsideNavigation& n) const {
   if (spec_.hand_over) spec_.hand_over(n.url, n.user_gesture);
 }
 
-gboolean NavigationPolicy::decide_response(WebKitResponsePolicyDecision* decision) {
+gboolean NavigationReports::decide_response(WebKitResponsePolicyDecision* decision) {
   const char* uri =
       webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   const auto outside = take_outside(uri);
   if (!outside) {
-    // A file the view cannot show is saved, as a browser would, rather
-    // than dropped without a word; the download hook decides whether.
-    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+    const bool can_show = webkit_response_policy_decision_is_mime_type_supported(decision);
+    if (spec_.response &&
+        spec_.response(uri ? uri : "", can_show) == shell::ResponseAnswer::kDownload) {
       webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
       return TRUE;
     }
@@ -101,13 +90,13 @@ gboolean NavigationPolicy::decide_response(WebKitResponsePolicyDecision* decisio
   return TRUE;
 }
 
-gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                            WebKitPolicyDecisionType type, gpointer self) {
-  return static_cast<NavigationPolicy*>(self)->decide_navigation(decision, type);
+gboolean NavigationReports::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                             WebKitPolicyDecisionType type, gpointer self) {
+  return static_cast<NavigationReports*>(self)->decide_navigation(decision, type);
 }
 
-gboolean NavigationPolicy::decide_navigation(WebKitPolicyDecision* decision,
-                                             WebKitPolicyDecisionType type) {
+gboolean NavigationReports::decide_navigation(WebKitPolicyDecision* decision,
+                                              WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -126,26 +115,31 @@ gboolean NavigationPolicy::decide_navigation(WebKitPolicyDecision* decision,
   }
 
   // A navigation action.
-  if (asks_for_new_window(action)) {
-    webkit_policy_decision_ignore(decision);  // the current page stays
-    if (ask_new_window(uri, gesture)) note_gesture(open_popup(shell_, uri), uri, gesture);
-    return TRUE;
-  }
-  const auto answer = spec_.navigation ? spec_.navigation(uri) : shell::NavigationAnswer::kCancel;
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  shell::NavigationRequest request;
+  request.url = uri;
+  request.user_gesture = gesture;
+  request.link_click =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  request.middle_button = webkit_navigation_action_get_mouse_button(action) == kMiddleButton;
+  request.ctrl = (modifiers & GDK_CONTROL_MASK) != 0;
+  request.shift = (modifiers & GDK_SHIFT_MASK) != 0;
+  const auto answer =
+      spec_.navigation ? spec_.navigation(request) : shell::NavigationAnswer::kCancel;
   switch (answer) {
     case shell::NavigationAnswer::kProceed:
       webkit_policy_decision_use(decision);
       break;
+    case shell::NavigationAnswer::kNewWindow:
+      webkit_policy_decision_ignore(decision);  // the current page stays
+      note_gesture(open_popup(shell_, uri), uri, gesture);
+      break;
+    case shell::NavigationAnswer::kHandOverNow:
+      // WebKit cannot tell a click in a frame from one in the page.
+      webkit_policy_decision_ignore(decision);
+      hand_over({uri, gesture, 0});
+      break;
     case shell::NavigationAnswer::kOutside:
-      if (gesture && is_web_address(uri)) {
-        // A click on a web link: loading it to learn its frame would start
-        // a new web process and lose the page; it goes out now, as the
-        // user asked (WebKit cannot tell a click in a frame from one in the
-        // page).
-        webkit_policy_decision_ignore(decision);
-        hand_over({uri, gesture, 0});
-        break;
-      }
       remember_outside(uri, gesture);
       webkit_policy_decision_use(decision);
       break;
@@ -159,17 +153,17 @@ gboolean NavigationPolicy::decide_navigation(WebKitPolicyDecision* decision,
 // The hooks learn of each new top-level document as it commits: only from
 // then on does it speak for the page (the view's address names the next
 // page as soon as a load starts).
-void NavigationPolicy::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  auto* p = static_cast<NavigationPolicy*>(self);
+void NavigationReports::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* p = static_cast<NavigationReports*>(self);
   if (event != WEBKIT_LOAD_COMMITTED || !p->spec_.document_committed) return;
   const char* uri = webkit_web_view_get_uri(view);
   p->spec_.document_committed(uri ? uri : "");
 }
 
 // window.open() and allowed new-window actions.
-GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationAction* action,
-                                       gpointer self) {
-  auto* p = static_cast<NavigationPolicy*>(self);
+GtkWidget* NavigationReports::on_create(WebKitWebView* view, WebKitNavigationAction* action,
+                                        gpointer self) {
+  auto* p = static_cast<NavigationReports*>(self);
   const std::string uri = request_uri(action);
   // window.open reaches no "decide-policy": the pop-up's download finds its
   // gesture here, in its opener.
@@ -188,9 +182,9 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationActi
 // Loads that end because the program (or WebKit, for a download) stopped
 // them leave the page as it was rather than showing an error page. An
 // address answered outside that the top frame cannot show is its own.
-gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
-                                          GError* error, gpointer self) {
-  auto* p = static_cast<NavigationPolicy*>(self);
+gboolean NavigationReports::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+                                           GError* error, gpointer self) {
+  auto* p = static_cast<NavigationReports*>(self);
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
     if (const auto outside = p->take_outside(failing_uri)) p->hand_over(*outside);
     return TRUE;

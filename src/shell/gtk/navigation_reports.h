@@ -1,7 +1,8 @@
-// Where a page of a view may go: navigations, requests for new windows and
-// the pop-ups that the new-window hook allows; and which top-level document
-// asks. The decisions belong to the view's hooks; this only translates
-// WebKit's signals.
+// Reports a view's navigations, responses, requests for new windows and
+// committed documents to the view's hooks, and carries out their answers:
+// loads let go on or stopped, hand-overs, downloads, the pop-ups the hooks
+// allow. The decisions belong to the hooks; this only translates WebKit's
+// signals.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,14 +18,14 @@ namespace quillora::gtk {
 
 class GtkShell;
 
-class NavigationPolicy {
+class NavigationReports {
  public:
   // Asks the window's hooks in `spec` (which must outlive this object)
   // about the pages of `view`, which is kept referenced.
-  NavigationPolicy(GtkShell& shell, WebKitWebView* view, const shell::WindowSpec& spec);
-  ~NavigationPolicy();
-  NavigationPolicy(const NavigationPolicy&) = delete;
-  NavigationPolicy& operator=(const NavigationPolicy&) = delete;
+  NavigationReports(GtkShell& shell, WebKitWebView* view, const shell::PageHooks& spec);
+  ~NavigationReports();
+  NavigationReports(const NavigationReports&) = delete;
+  NavigationReports& operator=(const NavigationReports&) = delete;
 
  private:
   // A navigation answered outside, waiting to show whether the top frame
@@ -50,7 +51,7 @@ class NavigationPolicy {
 
   GtkShell& shell_;
   WebKitWebView* view_;
-  const shell::WindowSpec& spec_;
+  const shell::PageHooks& spec_;
   SignalConnections signals_;
   std::vector<OutsideNavigation> outside_navigations_;
   // A new-window action that the new-window hook allowed; the "create"
