@@ -6,7 +6,6 @@
 #include "app/commands.h"
 #include "app/conversation_notifications.h"
 #include "app/download_notification.h"
-#include "app/downloads.h"
 #include "app/inbox_indicator.h"
 #include "app/notified.h"
 #include "app/permissions.h"
@@ -107,12 +106,6 @@ class Application final : public shell::AppDelegate {
     // the inbox is checked now rather than at the end of the poll's pause.
     windows_->error_pages->retry_now();
     poll_cycle(shell_, windows_->settings.service_origin);
-  }
-
-  shell::DownloadHook popup_download() override {
-    return with_finished_notification(
-        make_popup_download_hook(shell_, windows_->download_reservations), shell_,
-        windows_->finished_downloads);
   }
 
   shell::PageHooks popup_hooks() override { return quillora::popup_hooks(windows_); }

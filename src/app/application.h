@@ -1,6 +1,6 @@
 // The application assembled over a window shell: the setup step, the
 // second-instance handler, the main-window focus handler, the command
-// handler and the hooks and download hook of pop-ups, each delegating to the
+// handler and the hooks of pop-ups (their downloads included), each delegating to the
 // rule that owns it.
 #pragma once
 

@@ -1,5 +1,8 @@
 #include "app/download_notification.h"
 
+#include <string>
+#include <system_error>
+
 #include "app/conversation_notifications.h"
 
 namespace quillora {
@@ -60,17 +63,41 @@ std::string file_uri(const fs::path& file) {
 
 shell::DownloadHook with_finished_notification(shell::DownloadHook hook, shell::Shell& shell,
                                                std::shared_ptr<FinishedDownloads> finished) {
-  auto inner = std::move(hook.finished);
-  hook.finished = [inner = std::move(inner), &shell, finished = std::move(finished)](
-                      std::string_view url, const std::optional<fs::path>& saved, bool succeeded) {
-    if (inner) inner(url, saved, succeeded);
-    // Only an absolute path can be handed to the system as one file.
-    if (!succeeded || !saved || !saved->is_absolute()) return;
-    for (const auto& window : shell.windows())
-      if (window->focused() == true) return;  // the page's notice is seen
-    shell.notify(download_notification(finished->add(*saved), *saved));
+  return [hook = std::move(hook), &shell,
+          finished = std::move(finished)](const shell::DownloadStart& start) {
+    shell::Download download = hook ? hook(start) : shell::Download{};
+    download.finished = [inner = std::move(download.finished), &shell, finished](
+                            const std::optional<fs::path>& saved, bool succeeded) {
+      if (inner) inner(saved, succeeded);
+      // Only an absolute path can be handed to the system as one file.
+      if (!succeeded || !saved || !saved->is_absolute()) return;
+      for (const auto& window : shell.windows())
+        if (window->focused() == true) return;  // the page's notice is seen
+      shell.notify(download_notification(finished->add(*saved), *saved));
+    };
+    return download;
   };
-  return hook;
+}
+
+bool runs_when_opened(const fs::path& file) {
+  static constexpr std::string_view kRunnable[] = {
+      "exe", "msi", "bat", "cmd", "com", "scr",     "ps1", "vbs", "js",
+      "jse", "wsf", "hta", "lnk", "jar", "desktop", "sh",  "run", "appimage"};
+  const std::u8string extension = file.extension().u8string();
+  std::string lower;
+  for (const char8_t c : extension)
+    lower +=
+        (c >= u8'A' && c <= u8'Z') ? static_cast<char>(c - u8'A' + u8'a') : static_cast<char>(c);
+  if (lower.starts_with('.')) {
+    for (const std::string_view runnable : kRunnable)
+      if (lower.substr(1) == runnable) return true;
+  }
+  std::error_code error;
+  const fs::perms perms = fs::status(file, error).permissions();
+  if (error || perms == fs::perms::unknown) return false;
+  constexpr fs::perms kExecutable =
+      fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (perms & kExecutable) != fs::perms::none;
 }
 
 void open_downloaded_file(shell::Shell& shell, const FinishedDownloads& finished,
@@ -79,8 +106,9 @@ void open_downloaded_file(shell::Shell& shell, const FinishedDownloads& finished
   const auto file = number ? finished.find(*number) : std::nullopt;
   if (!file) return;
   shell.withdraw_notification(download_notification_tag(*number));
-  // A file the system cannot open (gone, no handler) is shown in its folder.
-  if (!shell.open_external(file_uri(*file))) shell.show_in_folder(*file);
+  // A file that would run, or that the system cannot open (gone, no
+  // handler), is shown in its folder.
+  if (runs_when_opened(*file) || !shell.open_external(file_uri(*file))) shell.show_in_folder(*file);
 }
 
 void show_downloaded_file(shell::Shell& shell, const FinishedDownloads& finished,

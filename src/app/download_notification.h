@@ -46,13 +46,21 @@ shell::Notification download_notification(std::uint64_t number, const std::files
 // characters, "/" and ":" percent-encoded.
 std::string file_uri(const std::filesystem::path& file);
 
-// `hook` with one addition at its end: a download that succeeded while no
-// window of the program is focused is announced by a native notification.
+// `hook` with one addition to each download's end: a download that
+// succeeded while no window of the program is focused is announced by a
+// native notification naming the file exactly as it was saved.
 shell::DownloadHook with_finished_notification(shell::DownloadHook hook, shell::Shell& shell,
                                                std::shared_ptr<FinishedDownloads> finished);
 
+// Whether the system would run `file` rather than show it: a program or
+// script by its extension (exe, msi, bat, sh, desktop, AppImage, ...), or a
+// file with an executable bit.
+bool runs_when_opened(const std::filesystem::path& file);
+
 // The buttons' work, given the target the notification carried. A target
-// that names no remembered download does nothing.
+// that names no remembered download does nothing. "Abrir" on a file that
+// would run shows it in its folder instead: a download never starts a
+// program.
 void open_downloaded_file(shell::Shell& shell, const FinishedDownloads& finished,
                           std::string_view target);
 void show_downloaded_file(shell::Shell& shell, const FinishedDownloads& finished,

@@ -1,5 +1,7 @@
 #include "app/downloads.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -68,16 +70,52 @@ std::string file_name_from_url(const url::Url& address) {
   return name;
 }
 
+namespace {
+
+// Characters that would let a name hide or fake what it is: the controls,
+// the format characters (a right-to-left override turns "factura\u202Efdp.exe"
+// into "facturaexe.pdf" on screen), the line and paragraph separators, the
+// path separators, and what Windows refuses in a name.
+bool unfit_in_name(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c == 0x2028 || c == 0x2029) return true;
+  if (std::u32string_view(U"/\\:<>\"|?*").find(c) != std::u32string_view::npos) return true;
+  return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
+}
+
+bool dot_or_space(char32_t c) { return c == U'.' || c == U' '; }
+
+}  // namespace
+
+bool is_reserved_device_name(std::string_view name) {
+  // Windows reads the part before the first dot, without trailing spaces,
+  // in any case.
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper(base);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$")
+    return true;
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  const std::string_view digit = std::string_view(upper).substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\u00B9" ||
+         digit == "\u00B2" || digit == "\u00B3";
+}
+
 std::string plain_file_name(std::string_view name) {
   std::u32string characters = url::detail::decode_utf8(name);
-  for (char32_t& c : characters) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (control || c == '/' || c == '\\' || c == ':') c = '_';
-  }
+  for (char32_t& c : characters)
+    if (unfit_in_name(c)) c = '_';
   // A hidden file is one the user does not see arrive, and in a Downloads
   // folder that is the home folder it could be a shell's start-up file.
   characters.erase(0, characters.find_first_not_of(U'.'));
-  return url::detail::encode_utf8(characters);
+  // Windows drops trailing dots and spaces, so "informe.exe." would run there.
+  while (!characters.empty() && dot_or_space(characters.back())) characters.pop_back();
+  std::string plain = url::detail::encode_utf8(characters);
+  if (is_reserved_device_name(plain)) plain.insert(0, "_");
+  return plain;
 }
 
 std::string file_name_from_url(std::string_view address) {
@@ -95,11 +133,16 @@ std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n) {
   const std::string number = n == 0 ? std::string() : " (" + std::to_string(n) + ")";
   const std::string extension = parts.extension ? "." + *parts.extension : std::string();
   const std::size_t room = kMaxFileNameBytes - number.size();
+  std::string name;
   if (extension.size() >= room) {
     // An extension that leaves no room is no extension worth keeping.
-    return std::string(cut_to_bytes(parts.stem + extension, room)) + number;
+    name = std::string(cut_to_bytes(parts.stem + extension, room)) + number;
+  } else {
+    name = std::string(cut_to_bytes(parts.stem, room - extension.size())) + number + extension;
   }
-  return std::string(cut_to_bytes(parts.stem, room - extension.size())) + number + extension;
+  // A cut may end the name with a dot or a space, which Windows would drop.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name.empty() ? std::string(kDefaultDownloadName) : name;
 }
 
 bool something_exists(const fs::path& path) {
@@ -122,12 +165,6 @@ fs::path choose_download_path(const fs::path& folder, std::string_view name,
 
 std::string download_name(const fs::path& proposed, std::string_view url) {
   return usable_name(proposed).value_or(file_name_from_url(url));
-}
-
-fs::path choose_download_destination(const fs::path& folder, const fs::path& proposed,
-                                     std::string_view url,
-                                     const std::function<bool(const fs::path&)>& taken) {
-  return choose_download_path(folder, download_name(proposed, url), taken);
 }
 
 std::shared_ptr<DownloadReservations> process_download_reservations() {
@@ -177,38 +214,6 @@ DownloadReservations::Hold DownloadReservations::reserve(fs::path path) {
   return Hold(shared_from_this(), std::move(path));
 }
 
-void PendingDownloads::add(std::string url_text, std::string shown_name,
-                           DownloadReservations::Hold hold) {
-  std::lock_guard lock(mutex_);
-  entries_.push_back({std::move(url_text), std::move(shown_name), std::move(hold)});
-}
-
-void PendingDownloads::add_told(std::string url_text) {
-  std::lock_guard lock(mutex_);
-  told_.push_back(std::move(url_text));
-}
-
-bool PendingDownloads::take_told(std::string_view url_text) {
-  std::lock_guard lock(mutex_);
-  const auto it = std::find(told_.begin(), told_.end(), url_text);
-  if (it == told_.end()) return false;
-  told_.erase(it);
-  return true;
-}
-
-std::optional<std::string> PendingDownloads::take(std::string_view url_text) {
-  Entry taken;  // released after the lock, with its reservation
-  {
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.url_text == url_text; });
-    if (it == entries_.end()) return std::nullopt;
-    taken = std::move(*it);
-    entries_.erase(it);
-  }
-  return std::move(taken.shown_name);
-}
-
 void show_toast(shell::Window& window, std::string_view text, int ms) {
   window.evaluate_script(page_globals::call_if_defined(page_globals::kToast,
                                                        js_quote(text) + ", " + std::to_string(ms)));
@@ -221,12 +226,6 @@ std::string fill(std::string_view pattern, std::string_view name) {
   std::string text(pattern);
   if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, name);
   return text;
-}
-
-// The address as the URL parser writes it; the text itself when it does not parse.
-std::string url_text(std::string_view address) {
-  const auto parsed = url::parse(address);
-  return parsed ? parsed->href() : std::string(address);
 }
 
 }  // namespace
@@ -292,56 +291,85 @@ class DownloadNotices {
 
 }  // namespace
 
-shell::DownloadHook make_download_hook(shell::Shell& shell,
-                                       std::function<std::shared_ptr<shell::Window>()> this_window,
-                                       std::shared_ptr<PendingDownloads> pending,
-                                       std::shared_ptr<DownloadReservations> reservations,
-                                       std::string service_origin) {
-  auto notices = std::make_shared<const DownloadNotices>(shell, std::move(this_window),
-                                                         std::move(service_origin));
-  shell::DownloadHook hook;
-  hook.requested = [&shell, pending, reservations, notices](
-                       std::string_view address, fs::path& destination, bool user_gesture) {
-    const std::string name = download_name(destination, address);
-    if (decide_download(user_gesture, notices->service_document()) == DownloadDecision::kBlock) {
-      pending->add_told(url_text(address));  // its end says nothing more
-      notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", name));
-      return false;
-    }
-    const auto folder = shell.downloads_dir();
-    if (!folder) {
-      pending->add(url_text(address), name);  // cancelled: its end tells the failure
-      return false;
-    }
-    const fs::path chosen = choose_download_path(*folder, name, [&](const fs::path& path) {
-      return reservations->reserved(path) || something_exists(path);
-    });
-    const std::string shown = utf8_from_path(chosen.filename());
-    pending->add(url_text(address), shown, reservations->reserve(chosen));
-    destination = chosen;
-    notices->started(fill("Descargando {}…", shown));
-    return true;
-  };
-  hook.finished = [pending, notices](std::string_view address, const std::optional<fs::path>&,
-                                     bool succeeded) {
-    const std::string text = url_text(address);
-    if (pending->take_told(text)) return;
-    std::optional<std::string> name = pending->take(text);
-    if (!name) name = file_name_from_url(address);
-    notices->ended(
-        fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", *name),
-        succeeded);
-  };
-  return hook;
+namespace {
+
+// Same origin as the service, a blob: address by the origin in it.
+bool on_service_origin(std::string_view service_origin, std::string_view address) {
+  const auto service = url::parse(service_origin);
+  auto file = url::parse(address);
+  if (file && file->scheme == "blob") file = url::parse(file->pathname());
+  return service && file && same_origin(*service, *file);
 }
 
-shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
-                                             std::shared_ptr<DownloadReservations> reservations) {
-  // A pop-up is never the service's document, and no page of it is told:
-  // its downloads go ahead when the user asked, and are told natively.
-  return make_download_hook(
-      shell, [] { return std::shared_ptr<shell::Window>(); }, std::make_shared<PendingDownloads>(),
-      std::move(reservations), std::string());
+// What one download keeps between its calls.
+struct OneDownload {
+  std::string url;
+  bool allowed = false;
+  bool told = false;       // its end needs no word (a refusal already said)
+  std::string shown_name;  // the name its notices show until it is saved
+  DownloadReservations::Hold hold;
+};
+
+}  // namespace
+
+DownloadDecision decide_download(const shell::DownloadStart& start,
+                                 std::string_view service_origin) {
+  if (start.user_gesture) return DownloadDecision::kSave;
+  if (is_service_document(service_origin, start.document_url) &&
+      on_service_origin(service_origin, start.url))
+    return DownloadDecision::kSave;
+  return DownloadDecision::kBlock;
+}
+
+shell::DownloadHook make_download_hook(shell::Shell& shell,
+                                       std::function<std::shared_ptr<shell::Window>()> this_window,
+                                       std::shared_ptr<DownloadReservations> reservations,
+                                       std::string service_origin) {
+  auto notices =
+      std::make_shared<const DownloadNotices>(shell, std::move(this_window), service_origin);
+  return [&shell, reservations, notices,
+          service_origin = std::move(service_origin)](const shell::DownloadStart& start) {
+    auto one = std::make_shared<OneDownload>();
+    one->url = start.url;
+    one->allowed = decide_download(start, service_origin) == DownloadDecision::kSave;
+    shell::Download download;
+    download.destination = [&shell, reservations, notices, one](fs::path& destination) {
+      const std::string name = download_name(destination, one->url);
+      if (!one->allowed) {
+        one->told = true;
+        notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", name));
+        return false;
+      }
+      one->shown_name = name;
+      const auto folder = shell.downloads_dir();
+      if (!folder) return false;  // cancelled: its end tells the failure
+      const fs::path chosen = choose_download_path(*folder, name, [&](const fs::path& path) {
+        return reservations->reserved(path) || something_exists(path);
+      });
+      one->shown_name = utf8_from_path(chosen.filename());
+      one->hold = reservations->reserve(chosen);
+      destination = chosen;
+      notices->started(fill("Descargando {}…", one->shown_name));
+      return true;
+    };
+    download.finished = [notices, one](const std::optional<fs::path>& saved, bool succeeded) {
+      one->hold = {};  // the name is the file's now, or free again
+      if (one->told) return;
+      one->told = true;
+      if (!one->allowed) {
+        // Refused before its name was known (it failed first): still said.
+        notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", file_name_from_url(one->url)));
+        return;
+      }
+      std::string name = one->shown_name.empty() ? file_name_from_url(one->url) : one->shown_name;
+      if (succeeded && saved && !saved->filename().empty())
+        name = utf8_from_path(saved->filename());
+      notices->ended(
+          fill(succeeded ? "Listo: {} se guardó en Descargas" : "No se pudo descargar {}", name),
+          succeeded);
+    };
+    return download;
+  };
 }
 
 }  // namespace quillora

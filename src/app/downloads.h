@@ -25,10 +25,20 @@ inline constexpr int kDownloadEndedMs = 4000;
 // The longest file name, in bytes, that the file systems in use hold.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
-// `name` made one plain file name: ill-formed UTF-8 read as U+FFFD,
-// "/", "\", ":" and the control characters (NUL included) made "_", and
-// leading dots dropped (never a hidden file).
+// `name` made one plain file name, one that shows what it is on every file
+// system it may travel to: ill-formed UTF-8 read as U+FFFD; "/", "\", ":",
+// "<", ">", "\"", "|", "?", "*", the control characters (NUL included), the
+// invisible format characters (bidi overrides and isolates, zero-width
+// characters, U+FEFF, ...) and the line and paragraph separators made "_";
+// leading dots dropped (never a hidden file), trailing dots and spaces
+// dropped (Windows drops them itself), and a reserved device name given a
+// leading "_".
 std::string plain_file_name(std::string_view name);
+
+// Whether Windows takes `name` for a device rather than a file: CON, PRN,
+// AUX, NUL, COM1-COM9 and LPT1-LPT9 (the digits ¹²³ too), CONIN$ and
+// CONOUT$, in any case, alone or before an extension, with trailing spaces.
+bool is_reserved_device_name(std::string_view name);
 
 // The name a URL gives its file: the last path segment, percent-decoded and
 // made a plain file name; "descarga" when there is none.
@@ -65,13 +75,6 @@ std::filesystem::path choose_download_path(
 // when it is a usable text (made plain), else the URL's name.
 std::string download_name(const std::filesystem::path& proposed, std::string_view url);
 
-// Where a download is saved: the proposed destination's file name when it is
-// a usable text (made plain), else the URL's name, at the first free path
-// that choose_download_path gives in `folder`.
-std::filesystem::path choose_download_destination(
-    const std::filesystem::path& folder, const std::filesystem::path& proposed,
-    std::string_view url, const std::function<bool(const std::filesystem::path&)>& taken);
-
 // Paths promised to downloads that are still running, in every window, so
 // that two downloads of one name started together get different names.
 class DownloadReservations : public std::enable_shared_from_this<DownloadReservations> {
@@ -106,53 +109,34 @@ class DownloadReservations : public std::enable_shared_from_this<DownloadReserva
 // every pop-up's.
 std::shared_ptr<DownloadReservations> process_download_reservations();
 
-// One window's downloads in progress, oldest first: the address text of
-// each and the name its notices show.
-class PendingDownloads {
- public:
-  void add(std::string url_text, std::string shown_name, DownloadReservations::Hold hold = {});
-  // A download the user was already told about (it was blocked): its end
-  // tells nothing more.
-  void add_told(std::string url_text);
-  // True, once, for a download added with add_told.
-  bool take_told(std::string_view url_text);
-  // The shown name of the oldest entry for `url_text`, which leaves the list.
-  std::optional<std::string> take(std::string_view url_text);
-
- private:
-  struct Entry {
-    std::string url_text;
-    std::string shown_name;
-    DownloadReservations::Hold hold;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::vector<std::string> told_;
-};
-
 // Shows `text` as a toast of the page script in `window`'s current page for
 // `ms` milliseconds; a page without the page script, or a failed
 // evaluation, shows nothing.
 void show_toast(shell::Window& window, std::string_view text, int ms);
 
-// The download hook of one window. A download goes ahead when the user
-// asked for it or the window's document is the service's (`service_origin`,
-// see decide_download); otherwise it is cancelled and the window's own notice
-// says why it was blocked, and its name. Files go to the Downloads folder
-// under a free name; without that folder the download fails. Its notices
-// go into the window's page only while that page is the service's document;
-// how it ended is otherwise told by a native notification.
+// Whether a download goes ahead, decided once at its start: when the user
+// asked for it (a click or a key led to it), or when the window's document
+// at that moment was the service's and the file is the service's own (its
+// address, or a blob: address, on the service origin). Whatever commits
+// later changes nothing; a frame or script of another origin inside the
+// service's page gets no silent download, nor does a data: address.
+enum class DownloadDecision { kSave, kBlock };
+DownloadDecision decide_download(const shell::DownloadStart& start,
+                                 std::string_view service_origin);
+
+// The download hook of one window or pop-up: each download decided at its
+// start (decide_download); a refused one is cancelled and the window's own
+// notice, or a native notification, says it was blocked, why, and its
+// name. Files go to the Downloads folder under a free name, reserved in
+// `reservations` until the download ends; without that folder the download
+// fails. Its notices name the file as saved and go into the window's page
+// only while that page is the service's document; how it ended is otherwise
+// told by a native notification. `this_window` gives null for a pop-up,
+// whose page is never told; `service_origin` is empty for a pop-up, which
+// is never the service's document.
 shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::function<std::shared_ptr<shell::Window>()> this_window,
-                                       std::shared_ptr<PendingDownloads> pending,
                                        std::shared_ptr<DownloadReservations> reservations,
                                        std::string service_origin);
-
-// The download hook of one download started in a pop-up, a window the
-// program never addresses and never the service's document: saved as the
-// windows' downloads are when the user asked for it, else cancelled; its
-// name reserved in `reservations` until it ends, told only natively.
-shell::DownloadHook make_popup_download_hook(shell::Shell& shell,
-                                             std::shared_ptr<DownloadReservations> reservations);
 
 }  // namespace quillora

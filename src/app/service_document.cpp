@@ -14,8 +14,4 @@ bool shows_service_document(const shell::Window& window, std::string_view servic
   return is_service_document(service_origin, window.document_url());
 }
 
-DownloadDecision decide_download(bool user_gesture, bool service_document) {
-  return user_gesture || service_document ? DownloadDecision::kSave : DownloadDecision::kBlock;
-}
-
 }  // namespace quillora

@@ -24,9 +24,4 @@ bool is_service_document(std::string_view service_origin,
 // The same for the document `window` shows now.
 bool shows_service_document(const shell::Window& window, std::string_view service_origin);
 
-// Whether a download goes ahead: when the user asked for it (a click or a
-// key in the window led to it), or when the window's document is the service's.
-enum class DownloadDecision { kSave, kBlock };
-DownloadDecision decide_download(bool user_gesture, bool service_document);
-
 }  // namespace quillora

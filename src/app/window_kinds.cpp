@@ -66,6 +66,13 @@ void set_page_hooks(const WindowContextPtr& context, shell::PageHooks& spec) {
 shell::PageHooks popup_hooks(const WindowContextPtr& context) {
   shell::PageHooks hooks;
   set_page_hooks(context, hooks);
+  // A pop-up's downloads take the windows' way, but a pop-up is never the
+  // service's document (no origin to match) and no page of it is told.
+  hooks.download = with_finished_notification(
+      make_download_hook(
+          context->shell, [] { return std::shared_ptr<shell::Window>(); },
+          context->download_reservations, std::string()),
+      context->shell, context->finished_downloads);
   return hooks;
 }
 
@@ -86,13 +93,11 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   const bool is_main = label == kMainLabel;
   shell::WindowSpec spec;
   spec.init_script = window_bootstrap(label, context->settings.page_script);
-  // Its own list of downloads in progress; notices go to this window, found
-  // again by its label.
+  // Notices go to this window, found again by its label.
   spec.download = with_finished_notification(
       make_download_hook(
           context->shell, [context, label] { return context->shell.find_window(label); },
-          std::make_shared<PendingDownloads>(), context->download_reservations,
-          context->settings.service_origin),
+          context->download_reservations, context->settings.service_origin),
       context->shell, context->finished_downloads);
   spec.label = std::move(label);
   spec.content = std::move(content);

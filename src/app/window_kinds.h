@@ -64,8 +64,9 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
                                                              std::string title, int width,
                                                              int height);
 
-// The hooks of a new pop-up: the same navigation, new-window, hand-over and
-// permission rules as every window's, with its own top-level document.
+// The hooks of a new pop-up: the same navigation, new-window, hand-over,
+// permission and download rules as every window's, with its own top-level
+// document.
 shell::PageHooks popup_hooks(const WindowContextPtr& context);
 
 // Opens conversation `id` in its own window, or brings that window to the

@@ -1,7 +1,7 @@
 // How a back end runs the application: the identity it is keyed on, the
 // local asset origin it serves, and the handlers through which the rules
 // receive setup, second starts, window events, page commands and pop-ups'
-// hooks and downloads.
+// hooks (their downloads included).
 #pragma once
 
 #include <functional>
@@ -43,10 +43,6 @@ class AppDelegate {
   // A click on one of the application's native notifications or its buttons,
   // with the target text the notification carried.
   virtual void notification_action(NotificationAction action, std::string_view target) = 0;
-  // The download hook for one download started in a pop-up (a window the
-  // program never addresses): where its file goes. Asked once per download,
-  // so that both of the hook's calls are about that download alone.
-  virtual DownloadHook popup_download() = 0;
   // The system reported `event` (UI thread).
   virtual void system_event(SystemEvent event) { (void)event; }
   // The hooks of one new pop-up. Asked once per pop-up, so that what they

@@ -78,15 +78,15 @@ struct Content {
   static Content url(std::string href) { return {Kind::kUrl, std::move(href)}; }
 };
 
-// Download hook: `requested` may replace the proposed destination and answers
-// allow (true) or cancel; `user_gesture`: a click or key of the user led to
-// the download. `finished` reports the end of the same download.
-struct DownloadHook {
-  std::function<bool(std::string_view url, std::filesystem::path& destination, bool user_gesture)>
-      requested;
-  std::function<void(std::string_view url, const std::optional<std::filesystem::path>& saved,
-                     bool succeeded)>
-      finished;
+// What the back end knows of a download as it starts, before any byte or
+// name has arrived: the address it fetches, whether a click or key of the
+// user led to it, and the address with which the window's top-level
+// document had committed at that moment (nullopt before any commit). A
+// document that commits later has no say in it.
+struct DownloadStart {
+  std::string url;
+  bool user_gesture = false;
+  std::optional<std::string> document_url;
 };
 
 // A navigation as the engine reports it: where to, and how the user started
@@ -99,6 +99,20 @@ struct NavigationRequest {
   bool ctrl = false;  // held during the click
   bool shift = false;
 };
+
+// The rules' answer for one download; every call is about that download
+// alone. An empty `destination` cancels the download at once. Otherwise
+// `destination` is asked once, when the proposed name is known: it may
+// replace the proposed path and answers go ahead (true) or cancel.
+// `finished` tells how it ended, with the exact path the file was saved at
+// (nullopt when nothing was saved).
+struct Download {
+  std::function<bool(std::filesystem::path& destination)> destination;
+  std::function<void(const std::optional<std::filesystem::path>& saved, bool succeeded)> finished;
+};
+
+// Asked once per download started in a window or pop-up, at its start.
+using DownloadHook = std::function<Download(const DownloadStart& start)>;
 
 // The navigation hook's answer.
 enum class NavigationAnswer {
@@ -179,6 +193,8 @@ struct PageHooks {
   std::function<void(std::string_view url)> document_committed;
   // Grant (true) or refuse what the page asks; unset refuses everything.
   std::function<bool(PagePermission)> permission;
+  // Every download the view starts, asked once at its start. Unset: none.
+  DownloadHook download;
   // How long a page may go without answering before the back end ends its
   // web process (and reports kUnresponsive); zero: never.
   std::chrono::seconds unresponsive_limit{0};
@@ -208,7 +224,6 @@ struct WindowSpec : PageHooks {
   // memory. Each window still has its own scripts, bridge and command checks,
   // and comes back on its own if that process dies.
   bool share_web_process = false;
-  DownloadHook download;
   std::function<void(std::string_view title)> title_changed;  // document-title hook, optional
   // The top-level document's load of `url` failed: true when the rules show
   // a page of their own instead (the engine then shows none), false for the

@@ -1,13 +1,19 @@
 """Downloads land in the Downloads folder under a free name, never over an
-existing file and never as a hidden file, with notices in the service's page
-that started them. A page that is not the service's saves only what the user
-asked for, and hears nothing of it."""
+existing file, never as a hidden file and never under a name that hides a
+program, with notices in the service's page that started them, each about
+its own file. A page that is not the service's saves only what the user
+asked for, and hears nothing of it; the service's page saves only its own
+files by itself."""
 
 import os
+import subprocess
 import tempfile
+import uuid
+from urllib.parse import quote
 
 from harness.base import E2ETest
-from harness.fixtures import OTHER_HOST_ORIGIN
+from harness.file_manager import FileManager
+from harness.fixtures import OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN
 from harness.service import ORIGIN
 from harness.wait import stays, wait_until
 
@@ -126,6 +132,31 @@ class TestDownloads(E2ETest):
             [f"Listo: {name} se guardó en Descargas" for _, name in cases]))
         self.assertEqual(sorted(p.name for p in self.desktop.downloads.iterdir()), ["bashrc", "profile"])
 
+    def test_the_services_page_saves_its_own_files_without_a_click(self):
+        # Opened by the control socket, and nothing evaluated in the page:
+        # the page's own script clicks a link to a service file, then saves
+        # a blob of its own.
+        self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", ORIGIN + "/admin/test-auto-download")
+        pdf, note = self.desktop.downloads / "informe.pdf", self.desktop.downloads / "nota.txt"
+        wait_until(lambda: pdf.exists() and note.exists()
+                   and note.read_bytes() == b"del servicio\n", 20, "both files saved")
+        self.assertIsNone(app.window("main").get("notice_bar"))
+
+    def test_names_that_would_disguise_a_file_or_name_a_device_are_made_plain(self):
+        self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        cases = [("factura\u202Efdp.exe", "factura_fdp.exe"), ("aux.pdf", "_aux.pdf"),
+                 ("LPT1", "_LPT1"), ("nota\u200B.txt", "nota_.txt")]
+        for sent, saved in cases:
+            with self.subTest(name=ascii(sent)):
+                app.eval("main", f"location.href = {'/files/nombre?n=' + quote(sent, safe='')!r}; 1")
+                wait_until((self.desktop.downloads / saved).exists, 15, f"{saved} saved")
+        self.assertEqual(sorted(os.listdir(self.desktop.downloads)), sorted(saved for _, saved in cases))
+
     def test_without_a_download_folder_of_its_own_files_go_to_a_private_downloads_folder(self):
         # xdg-user-dirs disables a folder by setting it to the home folder.
         (self.desktop.config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/"\n', encoding="utf-8")
@@ -162,6 +193,13 @@ class TestForeignPagesDownloads(E2ETest):
             found += [os.path.join(folder, n) for n in names if n.startswith(prefixes)]
         return found
 
+    def assert_blocked(self, name, prefix):
+        """Once the download of `name` ended either way: nothing saved, and
+        the window's own notice says so."""
+        wait_until(lambda: self.notice_bar() or self.files_named(prefix), 20, f"the end of {name}")
+        stays(lambda: not self.files_named(prefix), 1.5, "nothing saved")
+        self.assertEqual(self.notice_bar(), "Descarga bloqueada porque no la pediste tú: " + name)
+
     def test_silent_downloads_leave_nothing_and_the_window_says_so(self):
         # Nothing is evaluated in the page meanwhile: the program's own
         # scripts would count as the user's gesture.
@@ -188,3 +226,109 @@ class TestForeignPagesDownloads(E2ETest):
                    "the native notice of the download")
         self.assertIsNone(self.notice_bar())
         self.assertEqual(self.app.eval("main", "window.__spied"), [], "the page heard of it")
+
+    def test_a_slow_download_started_before_going_back_to_the_service_saves_nothing(self):
+        # The foreign page starts a download whose answer takes 3 s, then
+        # goes back to the service's page, which is shown when the answer
+        # arrives: the page at the start decides.
+        self.app.control.navigate("main", LINKS)
+        self.app.wait_loaded("main", LINKS)
+        self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=back")
+        wait_until(lambda: self.app.url("main") == LINKS, 15, "back on the service's page")
+        self.assertTrue(self.app.eval("main", RECORD_TOASTS))
+        self.assert_blocked("lento.bin", "lento")
+        self.assertEqual(list(self.desktop.downloads.iterdir()), [])
+        self.assertEqual(self.app.eval("main", "window.__e2eToasts"), [], "the service's page told of it")
+
+    def test_a_foreign_frame_in_a_service_page_saves_nothing_without_a_click(self):
+        # The service's page frames a page of another origin, which loads a
+        # file of its own into a hidden frame.
+        frame = OTHER_PORT_ORIGIN + "/downloads.html?silent=iframe"
+        self.app.control.navigate("main", ORIGIN + "/admin/test-framing?src=" + quote(frame, safe=""))
+        self.assert_blocked("oculto.bin", "oculto")
+        self.assertEqual(list(self.desktop.downloads.iterdir()), [])
+
+    def test_a_click_on_a_page_does_not_let_its_later_load_of_the_same_address_save_a_file(self):
+        # The user clicks a link that shows a page; a second later that page
+        # loads its own address again, with no click, and the address now
+        # answers with a file.
+        page = OTHER_HOST_ORIGIN + "/downloads.html?turncoat=" + uuid.uuid4().hex
+        self.app.control.navigate("main", page)
+        self.app.wait_loaded("main", page)
+        self.app.click("main", "#turncoat")
+        self.assert_blocked("cambiado.bin", "cambiado")
+        self.assertIn("/turncoat?id=", self.app.url("main"), "the clicked page stays")
+        self.assertEqual(list(self.desktop.downloads.iterdir()), [])
+
+
+class TestDownloadsInTheBackground(E2ETest):
+    """Downloads that end while another application is in front: "Descarga
+    completada" and its "Abrir"."""
+
+    def choose_with_context_menu(self):
+        """Runs the daemon with a menu program that picks the line of the label
+        written into the returned file, as a user picks a button in its
+        context menu (dunstctl context)."""
+        want = self.desktop.root / "menu-choice"
+        menu = self.desktop.root / "menu.sh"
+        menu.write_text("#!/bin/sh\n"
+                        f"grep -F -m1 \"#$(cat '{want}') (\"\n", encoding="utf-8")
+        menu.chmod(0o755)
+        self.desktop.restart_notification_daemon(f"[global]\n    dmenu = {menu}\n")
+        return want
+
+    def completed(self):
+        return [n.body for n in self.desktop.notifications.all() if n.summary == "Descarga completada"]
+
+    def test_two_downloads_of_one_address_ending_in_the_other_order_each_name_their_own_file(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        self.assertTrue(app.eval("main", RECORD_TOASTS))
+        self.focus_other_application(app)
+        # Two downloads of one address, neither a navigation of the page:
+        # the first one's answer stops halfway, the second one's comes whole.
+        # (WebKit starts one download per task: the second comes later.)
+        app.eval("main", """(() => { const save = () => {
+            const a = document.createElement('a');
+            a.href = '/files/turnos.pdf';
+            a.download = 'turnos.pdf';
+            document.body.appendChild(a);
+            a.click(); };
+            save(); setTimeout(save, 500); return true; })()""")
+        first, second = self.desktop.downloads / "turnos.pdf", self.desktop.downloads / "turnos (1).pdf"
+        wait_until(lambda: second.exists() and second.read_bytes() == b"rapido\n", 15,
+                   "the second download saved first")
+        wait_until(lambda: self.completed() == ["turnos (1).pdf"], 10, "its notification")
+        service.configure()  # the first one's answer goes on
+        wait_until(lambda: first.exists() and first.read_bytes() == b"lento\n" * 2000, 15,
+                   "the first download saved")
+        wait_until(lambda: self.completed() == ["turnos (1).pdf", "turnos.pdf"], 10,
+                   "the first one's notification")
+        ended = [text for text, _ in app.eval("main", "window.__e2eToasts") if text.startswith("Listo")]
+        self.assertEqual(ended, ["Listo: turnos (1).pdf se guardó en Descargas",
+                                 "Listo: turnos.pdf se guardó en Descargas"])
+
+    def test_a_disguised_program_is_saved_under_a_plain_name_and_abrir_shows_its_folder(self):
+        want = self.choose_with_context_menu()
+        file_manager = FileManager(self.desktop)
+        self.start_service()
+        app = self.start_app_on_service()
+        app.control.navigate("main", LINKS)
+        app.wait_loaded("main", LINKS)
+        self.focus_other_application(app)
+        app.eval("main", "location.href = '/files/factura'; 1")
+        saved = self.desktop.downloads / "factura_fdp.exe"
+        wait_until(saved.exists, 15, "factura_fdp.exe saved")
+        self.assertEqual(os.listdir(self.desktop.downloads), ["factura_fdp.exe"])
+        wait_until(lambda: self.completed() == ["factura_fdp.exe"], 10, "its notification")
+        wait_until(lambda: int(subprocess.run(["dunstctl", "count", "displayed"], env=self.desktop.env,
+                                              check=True, capture_output=True, text=True,
+                                              timeout=10).stdout.strip()) == 1,
+                   5, "the notification on screen")
+        want.write_text("Abrir", encoding="utf-8")
+        subprocess.run(["dunstctl", "context"], env=self.desktop.env, check=True, timeout=10)
+        wait_until(lambda: [u for u in file_manager.shown_items() if u.endswith("factura_fdp.exe")], 10,
+                   "the file shown in its folder")
+        stays(lambda: self.desktop.handed_urls() == [], 1.5, "nothing handed to the system to run")

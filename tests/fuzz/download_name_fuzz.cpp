@@ -7,6 +7,8 @@
 //
 // Input: the proposed file name, the address, and the names already taken in
 // the folder, separated by "\n--\n" (a name may hold a NUL of its own).
+#include <unicode/uchar.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "app/downloads.h"
 #include "app/service_document.h"
+#include "url/code_points.h"
 #include "url/url.h"
 
 namespace {
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   const fs::path chosen =
-      choose_download_destination(folder, folder / parts[0], parts[1], is_taken);
+      choose_download_path(folder, download_name(folder / parts[0], parts[1]), is_taken);
   const std::string name = chosen.filename().string();
   if (chosen.parent_path() != folder) fail("saved outside the folder", chosen);
   if (name.empty() || name == "." || name == "..") fail("no file name", chosen);
@@ -75,14 +78,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') fail("an unplain name", chosen);
   if (taken.contains(chosen)) fail("a taken path", chosen);
+  for (const char32_t c : url::detail::decode_utf8(name)) {
+    if (u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR || c == 0x2028 || c == 0x2029)
+      fail("an invisible character", chosen);
+    if (std::u32string_view(U"<>\"|?*").find(c) != std::u32string_view::npos)
+      fail("a character Windows refuses", chosen);
+  }
+  if (name.back() == '.' || name.back() == ' ') fail("a trailing dot or space", chosen);
+  if (is_reserved_device_name(name)) fail("a device name", chosen);
   (void)file_name_from_url(parts[1]);
 
   constexpr std::string_view kService = "https://svc.example";
   const bool service = is_service_document(kService, parts[1]);
-  if (decide_download(true, service) != DownloadDecision::kSave)
+  const shell::DownloadStart clicked{parts[1], true, parts[1]};
+  const shell::DownloadStart unasked{parts[1], false, parts[1]};
+  if (decide_download(clicked, kService) != DownloadDecision::kSave)
     fail("an asked-for download blocked", parts[1]);
-  if ((decide_download(false, service) == DownloadDecision::kSave) != service)
+  if ((decide_download(unasked, kService) == DownloadDecision::kSave) && !service)
     fail("an unasked download from another page", parts[1]);
+  if (decide_download({parts[1], false, std::nullopt}, kService) == DownloadDecision::kSave)
+    fail("an unasked download before any document", parts[1]);
+  if (decide_download({parts[1], false, std::string(kService) + "/admin"}, kService) ==
+      DownloadDecision::kSave) {
+    // Only the service's own files: its origin, or a blob: of it.
+    const auto parsed = url::parse(parts[1]);
+    if (!parsed || parsed->origin() != kService)
+      fail("an unasked file of another origin", parts[1]);
+  }
   if (service) {
     // The same document, its address as the parser writes it.
     const auto parsed = url::parse(parts[1]);

@@ -354,6 +354,39 @@ def frame_page():
     return layout("Marco", "<p>Contenido de otro origen.</p>", nav=False)
 
 
+# Saves a blob of the page's own making, with no click: an <a download>
+# clicked by the page's script.
+SAVE_BLOB_SCRIPT = """
+setTimeout(() => {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob(['%s\\n'], {type: 'application/octet-stream'}));
+  a.download = '%s';
+  document.body.appendChild(a);
+  a.click();
+}, %d);
+"""
+
+
+def framing_page(src):
+    """A service page with a frame of `src` (a page of another origin)."""
+    return layout("Marco ajeno", f'<h1>Marco ajeno</h1><iframe id="frame" src="{escape(src)}" '
+                  'width="480" height="200"></iframe>')
+
+
+def auto_download_page():
+    """The service's own page saving its own files by itself: one of its
+    addresses, then one of its blobs."""
+    script = """
+setTimeout(() => {
+  const a = document.createElement('a');
+  a.href = '/files/informe.pdf';
+  document.body.appendChild(a);
+  a.click();
+}, 500);
+""" + SAVE_BLOB_SCRIPT % ("del servicio", "nota.txt", 1500)
+    return layout("Descarga automática", "<h1>Descarga automática</h1>", script=script)
+
+
 def popup_page():
     return layout("Ventana emergente", "<h1>Ventana emergente</h1><ul>"
                   '<li><a id="wa" href="https://wa.me/5491100000003">WhatsApp</a></li>'

@@ -9,7 +9,7 @@ from dataclasses import dataclass, field
 from email.utils import formatdate, parsedate_to_datetime
 from http import HTTPStatus
 from http.cookies import SimpleCookie
-from urllib.parse import parse_qs
+from urllib.parse import parse_qs, quote
 
 import pages
 
@@ -121,6 +121,20 @@ def handle(service, req):
             ("Content-Type", "text/plain; charset=utf-8"),
             ("Content-Disposition", 'attachment; filename=".profile"'),
         ])
+    if req.path == "/files/factura":
+        # A program whose name a right-to-left override shows as a PDF.
+        return Response(HTTPStatus.OK, b"MZ no es una factura\n", [
+            ("Content-Type", "application/octet-stream"),
+            ("Content-Disposition", "attachment; filename*=UTF-8''factura%E2%80%AEfdp.exe"),
+        ])
+    if req.path == "/files/nombre":
+        # An attachment named by the query: ?n=NAME, percent-encoded UTF-8.
+        return Response(HTTPStatus.OK, b"contenido\n", [
+            ("Content-Type", "application/octet-stream"),
+            ("Content-Disposition", "attachment; filename*=UTF-8''" + quote(req.arg("n"), safe="")),
+        ])
+    if req.path == "/files/turnos.pdf":
+        return _turns(service)
     if req.path == "/files/.bashrc":
         # A file named only by its address, of a type no page shows.
         return Response(HTTPStatus.OK, b"alias ll='ls -l'\n",
@@ -133,6 +147,21 @@ def handle(service, req):
             return Response.redirect(pages.login_location(req.target, service.config.login_next == "raw"))
         return _admin(service, req)
     return Response.html(pages.not_found_page(), HTTPStatus.NOT_FOUND)
+
+
+def _turns(service):
+    """Two downloads of one address that end in the other order: the first
+    request's body stops halfway until the next reset or config change; a
+    later one answers a second after it, whole."""
+    with service.lock:
+        first = not service.turns_served
+        service.turns_served += 1
+    headers = [("Content-Type", "application/pdf"),
+               ("Content-Disposition", 'attachment; filename="turnos.pdf"')]
+    if first:
+        return Response(HTTPStatus.OK, b"lento\n" * 2000, headers, stall_after=6000)
+    time.sleep(1)  # the first one's headers, and so its name, come first
+    return Response(HTTPStatus.OK, b"rapido\n", headers)
 
 
 def _login(service, req):
@@ -182,6 +211,8 @@ def _admin(service, req):
         "/admin/test-whole-screen": pages.whole_screen_page,
         "/admin/frame-host": lambda: pages.frame_host_page(service.port),
         "/admin/frame": pages.frame_page,
+        "/admin/test-framing": lambda: pages.framing_page(req.arg("src")),
+        "/admin/test-auto-download": pages.auto_download_page,
         "/admin/popup": pages.popup_page,
     }
     if path in static:

@@ -63,6 +63,8 @@ class Service:
         self.bench = bench.State()
         self.port = 0
         self._stalls = threading.Event()
+        self.lock = threading.Lock()
+        self.turns_served = 0  # requests of /files/turnos.pdf
 
     def stall(self, seconds=120):
         """Holds a response back until the next reset or config change."""

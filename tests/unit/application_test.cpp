@@ -78,29 +78,34 @@ TEST_F(ApplicationTest, PopUpDownloadsAreNamedByTheRulesBesideTheWindowsDownload
   const std::filesystem::path folder = "/home/user/Downloads";
   shell.downloads = folder;
   const std::string url = "https://svc.example/files/informe.pdf";
-  // As the back end asks: one hook for each pop-up's download.
-  auto first = app->popup_download();
-  auto second = app->popup_download();
+  // As the back end asks: the hooks of each pop-up, its download hook
+  // among them, asked once per download.
+  const shell::DownloadHook first_popup = app->popup_hooks().download;
+  const shell::DownloadHook second_popup = app->popup_hooks().download;
+  ASSERT_TRUE(first_popup && second_popup);
+  const std::string page = "https://svc.example/admin";
+  auto first = first_popup({url, true, page});
+  auto second = second_popup({url, true, page});
+  auto in_main = main->spec.download({url, false, page});
   std::filesystem::path a = folder / "informe.pdf", b = a, c = a;
-  ASSERT_TRUE(first.requested && second.requested);
-  EXPECT_TRUE(first.requested(url, a, true));
-  EXPECT_TRUE(second.requested(url, b, true));
-  EXPECT_TRUE(main->spec.download.requested(url, c, false));
+  EXPECT_TRUE(first.destination(a));
+  EXPECT_TRUE(second.destination(b));
+  EXPECT_TRUE(in_main.destination(c));
   EXPECT_EQ(a, folder / "informe.pdf");
   EXPECT_EQ(b, folder / "informe (1).pdf");
   EXPECT_EQ(c, folder / "informe (2).pdf");
   const auto scripts_before = main->scripts.size();
-  first.finished(url, a, true);
-  second.finished(url, std::nullopt, false);
+  first.finished(a, true);
+  second.finished(std::nullopt, false);
   EXPECT_EQ(main->scripts.size(), scripts_before) << "a pop-up's download is announced nowhere";
-  main->spec.download.finished(url, c, true);
+  in_main.finished(c, true);
 
   shell.downloads.reset();  // no Downloads folder: never the temporary one
-  auto third = app->popup_download();
+  auto third = first_popup({url, true, std::nullopt});
   std::filesystem::path d = "informe.pdf";
-  EXPECT_FALSE(third.requested(url, d, true));
+  EXPECT_FALSE(third.destination(d));
   EXPECT_EQ(d, "informe.pdf");
-  third.finished(url, std::nullopt, false);
+  third.finished(std::nullopt, false);
   EXPECT_EQ(shell.notifications.back(),
             (std::pair<std::string, std::string>{"No se pudo descargar informe.pdf", ""}));
 }
@@ -365,7 +370,8 @@ TEST_F(ApplicationTest, FinishedDownloadInTheBackgroundIsNotifiedAndItsButtonsWo
   auto main = shell.fake("main");
   main->current_url = "https://svc.example/admin";
   const std::filesystem::path file = testing::absolute_path(u8"/home/user/Downloads/informe.pdf");
-  main->spec.download.finished("https://svc.example/files/informe.pdf", file, true);
+  const std::string page = "https://svc.example/admin";
+  main->spec.download({"https://svc.example/files/informe.pdf", false, page}).finished(file, true);
   ASSERT_EQ(shell.notification_records.size(), 1u);
   const shell::Notification& shown = shell.notification_records[0];
   EXPECT_EQ((std::pair{shown.title, shown.body}),
@@ -381,12 +387,13 @@ TEST_F(ApplicationTest, FinishedDownloadInTheBackgroundIsNotifiedAndItsButtonsWo
   EXPECT_EQ(shell.shown_in_folder, std::vector<std::filesystem::path>{file});
 
   // A pop-up's download too.
-  app->popup_download().finished("https://svc.example/files/b.pdf",
-                                 testing::absolute_path(u8"/home/user/Downloads/b.pdf"), true);
+  app->popup_hooks()
+      .download({"https://svc.example/files/b.pdf", true, std::nullopt})
+      .finished(testing::absolute_path(u8"/home/user/Downloads/b.pdf"), true);
   EXPECT_EQ(shell.notification_records.size(), 2u);
   main->is_focused = true;
-  main->spec.download.finished("https://svc.example/files/c.pdf",
-                               testing::absolute_path(u8"/home/user/Downloads/c.pdf"), true);
+  main->spec.download({"https://svc.example/files/c.pdf", false, page})
+      .finished(testing::absolute_path(u8"/home/user/Downloads/c.pdf"), true);
   EXPECT_EQ(shell.notification_records.size(), 2u);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "fake_shell.h"
 
 namespace quillora {
@@ -75,11 +77,15 @@ TEST(DownloadNotification, ShownOnlyForASavedFileWhileNoWindowIsFocused) {
     ASSERT_TRUE(shell.create_window(std::move(spec)).ok());
     shell.created.back()->is_focused = c.focused;
     int inner_calls = 0;
-    shell::DownloadHook inner;
-    inner.finished = [&](std::string_view, const std::optional<fs::path>&, bool) { ++inner_calls; };
+    shell::DownloadHook inner = [&](const shell::DownloadStart&) {
+      shell::Download download;
+      download.finished = [&](const std::optional<fs::path>&, bool) { ++inner_calls; };
+      return download;
+    };
     auto finished = std::make_shared<FinishedDownloads>();
     auto hook = with_finished_notification(std::move(inner), shell, finished);
-    hook.finished("https://svc.example/files/informe.pdf", c.saved, c.succeeded);
+    hook({"https://svc.example/files/informe.pdf", true, std::nullopt})
+        .finished(c.saved, c.succeeded);
     EXPECT_EQ(inner_calls, 1) << c.what;  // the page's notice is left as it is
     ASSERT_EQ(shell.notification_records.size(), c.notified ? 1u : 0u) << c.what;
     if (c.notified) {
@@ -115,6 +121,61 @@ TEST(DownloadNotification, ButtonsActOnlyOnARememberedNumber) {
   failing.fail_open_external = true;
   open_downloaded_file(failing, finished, "1");
   EXPECT_EQ(failing.shown_in_folder, std::vector<fs::path>{"/home/ana/Descargas/informe (1).pdf"});
+}
+
+// "Abrir" never starts a program: a file the system would run is shown in
+// its folder instead, whatever case its extension is written in.
+TEST(DownloadNotification, OpeningAFileThatWouldRunShowsItInItsFolder) {
+  const fs::path folder = fs::temp_directory_path() / "quillora-open-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Case {
+    const char* name;
+    bool executable_bit;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"informe.pdf", false, true},
+      {"foto.JPG", false, true},
+      {"factura_fdp.exe", false, false},
+      {"setup.MSI", false, false},
+      {"run.bat", false, false},
+      {"run.cmd", false, false},
+      {"old.com", false, false},
+      {"saver.scr", false, false},
+      {"a.ps1", false, false},
+      {"a.vbs", false, false},
+      {"a.js", false, false},
+      {"a.jse", false, false},
+      {"a.wsf", false, false},
+      {"a.hta", false, false},
+      {"a.lnk", false, false},
+      {"a.jar", false, false},
+      {"a.desktop", false, false},
+      {"a.sh", false, false},
+      {"a.run", false, false},
+      {"App.AppImage", false, false},
+      {"exe", false, true},
+      {"informe.exe.pdf", false, true},
+#ifndef _WIN32  // no executable bit there
+      {"programa", true, false},
+      {"notas.txt", true, false},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder / c.name;
+    std::ofstream(file) << "x";
+    if (c.executable_bit) fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
+    FinishedDownloads finished;
+    const auto number = finished.add(file);
+    FakeShell shell;
+    open_downloaded_file(shell, finished, std::to_string(number));
+    EXPECT_EQ(shell.opened_externally.size(), c.opened ? 1u : 0u);
+    EXPECT_EQ(shell.shown_in_folder,
+              c.opened ? std::vector<fs::path>{} : std::vector<fs::path>{file});
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

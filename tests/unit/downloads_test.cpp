@@ -6,8 +6,11 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window_kinds.h"
@@ -23,6 +26,48 @@ using testing::FakeShell;
 using testing::FakeWindow;
 
 #define FFFD "\xEF\xBF\xBD"
+
+// Where the hook would save a download: its name at the first free path.
+fs::path saved_path(const fs::path& folder, const fs::path& proposed, std::string_view url,
+                    const std::function<bool(const fs::path&)>& taken) {
+  return choose_download_path(folder, download_name(proposed, url), taken);
+}
+
+TEST(PlainFileName, ANameCannotDisguiseAProgram) {
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string plain;
+  };
+  const std::vector<Case> cases = {
+      {"right-to-left override", "factura\u202Efdp.exe", "factura_fdp.exe"},
+      {"every bidi embedding, override and isolate",
+       "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i.txt", "a_b_c_d_e_f_g_h_i.txt"},
+      {"zero-width and marks", "a\u200Bb\u200Cc\u200Dd\u200Ee\u200Ff.txt", "a_b_c_d_e_f.txt"},
+      {"byte order mark, word joiner, soft hyphen", "\uFEFFa\u2060b\u00ADc.pdf", "_a_b_c.pdf"},
+      {"a format character outside the BMP", "a\U000E0001b.txt", "a_b.txt"},
+      {"line and paragraph separators", "a\u2028b\u2029c.txt", "a_b_c.txt"},
+      {"what Windows refuses", "a<b>c\"d|e?f*g.txt", "a_b_c_d_e_f_g.txt"},
+      {"trailing dots and spaces", "informe.exe. . ", "informe.exe"},
+      {"a name of spaces", "   ", ""},
+      {"spaces inside stay", "mi informe .pdf", "mi informe .pdf"},
+      {"letters of other scripts stay", "\u0645\u0644\u0641 \u65E5\u672C.txt",
+       "\u0645\u0644\u0641 \u65E5\u672C.txt"},
+      {"reserved device name", "CON", "_CON"},
+      {"reserved, any case, with an extension", "nul.txt", "_nul.txt"},
+      {"reserved before two extensions", "Aux.tar.gz", "_Aux.tar.gz"},
+      {"reserved with spaces before its extension", "prn .txt", "_prn .txt"},
+      {"reserved after its trailing dot goes", "lpt9.", "_lpt9"},
+      {"reserved numbered ports", "COM1.log", "_COM1.log"},
+      {"superscript port digit", "com\u00B9.txt", "_com\u00B9.txt"},
+      {"console input", "conin$.txt", "_conin$.txt"},
+      {"port zero is a file", "COM0.txt", "COM0.txt"},
+      {"longer than a device", "CONSOLE.txt", "CONSOLE.txt"},
+      {"device name inside", "icon.png", "icon.png"},
+      {"device name after a hidden dot", ".con", "_con"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plain_file_name(c.name), c.plain) << c.what;
+}
 
 TEST(FileNameFromUrl, TakesTheLastSegmentDecodedAndMadeOnePlainName) {
   struct Case {
@@ -53,7 +98,7 @@ TEST(FileNameFromUrl, TakesTheLastSegmentDecodedAndMadeOnePlainName) {
       {"https://svc.example/files/.bashrc", "bashrc"},
       {"https://svc.example/files/..%2E.profile", "profile"},
       {"https://svc.example/files/...", "descarga"},
-      {"https://svc.example/files/a..b.", "a..b."},
+      {"https://svc.example/files/a..b.", "a..b"},
   };
   for (const auto& c : cases) EXPECT_EQ(file_name_from_url(c.url), c.name) << c.url;
 }
@@ -70,7 +115,7 @@ TEST(FileNames, FirstNumberedNameKeepsTheExtensionPart) {
       {"datos.tar.gz", "datos.tar", "gz", "datos.tar (1).gz"},
       {".env", ".env", std::nullopt, ".env (1)"},
       {"notas", "notas", std::nullopt, "notas (1)"},
-      {"x.", "x", "", "x (1)."},
+      {"x.", "x", "", "x (1)"},  // never a trailing dot
       {"informe (1).pdf", "informe (1)", "pdf", "informe (1) (1).pdf"},
   };
   for (const auto& c : cases) {
@@ -135,9 +180,9 @@ TEST(ChooseDownloadDestination, ANameWithANulEndsAndTwoSuchNamesNeverShareAFile)
     const std::string text = p.string();
     return text.substr(0, text.find('\0')) == "/dl/a" || p == folder / "a_b.pdf";
   };
-  EXPECT_EQ(choose_download_destination(folder, fs::path(), "https://svc.example/a%00b.pdf", taken),
+  EXPECT_EQ(saved_path(folder, fs::path(), "https://svc.example/a%00b.pdf", taken),
             folder / "a_b (1).pdf");
-  EXPECT_EQ(choose_download_destination(folder, folder / std::string("a\0b.pdf", 7), "", taken),
+  EXPECT_EQ(saved_path(folder, folder / std::string("a\0b.pdf", 7), "", taken),
             folder / "a_b (1).pdf");
   for (const auto& p : asked) EXPECT_EQ(p.string().find('\0'), std::string::npos);
 }
@@ -162,7 +207,7 @@ TEST(ChooseDownloadDestination, TheProposedNameFirstThenTheUrls) {
       {fs::path(), "data:,x", folder / "descarga"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(choose_download_destination(folder, c.proposed, c.url, free), c.chosen) << c.proposed;
+    EXPECT_EQ(saved_path(folder, c.proposed, c.url, free), c.chosen) << c.proposed;
 }
 
 struct DownloadsTest : ::testing::Test {
@@ -204,15 +249,31 @@ struct DownloadsTest : ::testing::Test {
 
   shell::DownloadHook hook_for(const std::string& label) {
     return make_download_hook(
-        shell, [this, label] { return shell.find_window(label); },
-        std::make_shared<PendingDownloads>(), reservations, kService);
+        shell, [this, label] { return shell.find_window(label); }, reservations, kService);
   }
 
-  // Requests a download as the web view would, and gives the path the hook leaves.
-  static fs::path request(shell::DownloadHook& hook, std::string_view url, fs::path proposed,
-                          bool user_gesture = false) {
-    EXPECT_TRUE(hook.requested(url, proposed, user_gesture));
+  // A download as the back end starts it: by default from the service's
+  // page, which had committed when it started.
+  static shell::Download start(const shell::DownloadHook& hook, std::string url,
+                               bool user_gesture = false,
+                               std::optional<std::string> document = std::string(kService) +
+                                                                     "/admin") {
+    return hook({std::move(url), user_gesture, std::move(document)});
+  }
+
+  // Its proposed name arrives: the path the rules leave.
+  static fs::path destination(shell::Download& download, fs::path proposed) {
+    EXPECT_TRUE(download.destination && download.destination(proposed));
     return proposed;
+  }
+
+  // Started and named at once; gives the download and its path.
+  static std::pair<shell::Download, fs::path> request(const shell::DownloadHook& hook,
+                                                      std::string url, fs::path proposed,
+                                                      bool user_gesture = false) {
+    shell::Download download = start(hook, std::move(url), user_gesture);
+    fs::path path = destination(download, std::move(proposed));
+    return {std::move(download), path};
   }
 
   static std::string toast(std::string_view literal, int ms) {
@@ -248,7 +309,7 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
 #ifndef _WIN32  // a Windows file name is UTF-16 and always has a UTF-8 form
       {"proposed name not UTF-8", {}, "https://svc.example/f/a%2Fb.txt", "\xFF.txt", "a_b.txt"},
 #endif
-      {"URL without a name", {"descarga"}, "data:text/plain,hola", "", "descarga (1)"},
+      {"URL without a name", {"descarga"}, "https://svc.example/", "", "descarga (1)"},
       {"double extension",
        {"datos.tar.gz"},
        "https://svc.example/f",
@@ -258,14 +319,19 @@ TEST_F(DownloadsTest, ChoosesAFreeNameInTheDownloadsFolder) {
       {"dot file, name taken", {"env"}, "https://svc.example/f", "..env", "env (1)"},
       {"dots alone", {}, "https://svc.example/f/.bashrc", "...", "bashrc"},
       {"no extension", {"notas"}, "https://svc.example/f", "notas", "notas (1)"},
-      {"empty extension", {"x."}, "https://svc.example/f", "x.", "x (1)."},
+      {"trailing dot", {"x"}, "https://svc.example/f", "x.", "x (1)"},
+      {"disguised program", {}, "https://svc.example/f", "factura\u202Efdp.exe", "factura_fdp.exe"},
+      {"device name", {}, "https://svc.example/f", "aux.pdf", "_aux.pdf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& name : c.existing) create_file(folder / name);
     auto hook = hook_for("main");
-    const fs::path proposed = c.proposed.empty() ? folder / "" : folder / c.proposed;
-    EXPECT_EQ(request(hook, c.url, proposed), folder / c.chosen);
+    // The proposed name is UTF-8 text: a narrow path on Windows would read it
+    // in the system's code page.
+    const fs::path proposed =
+        folder / fs::path(std::u8string(c.proposed.begin(), c.proposed.end()));
+    EXPECT_EQ(request(hook, c.url, proposed).second, folder / c.chosen);
     for (const auto& name : c.existing) fs::remove(folder / name);
   }
 }
@@ -276,7 +342,7 @@ TEST_F(DownloadsTest, ADanglingLinkCountsAsTaken) {
 #endif
   fs::create_symlink(folder / "nowhere", folder / "enlace.txt");
   auto hook = hook_for("main");
-  EXPECT_EQ(request(hook, "https://svc.example/enlace.txt", folder / "enlace.txt"),
+  EXPECT_EQ(request(hook, "https://svc.example/enlace.txt", folder / "enlace.txt").second,
             folder / "enlace (1).txt");
 }
 
@@ -284,107 +350,151 @@ TEST_F(DownloadsTest, AnnouncesStartAndEndUnderTheChosenName) {
   create_file(folder / "informe.pdf");
   create_file(folder / "informe (1).pdf");
   auto hook = hook_for("main");
-  const std::string url = "https://svc.example/files/informe.pdf";
-  const fs::path saved = request(hook, url, folder / "informe.pdf");
-  hook.finished(url, saved, true);
+  auto [download, saved] =
+      request(hook, "https://svc.example/files/informe.pdf", folder / "informe.pdf");
+  download.finished(saved, true);
   EXPECT_EQ(
       window->scripts,
       (std::vector<std::string>{toast("\"Descargando informe (2).pdf…\"", 2500),
                                 toast("\"Listo: informe (2).pdf se guardó en Descargas\"", 4000)}));
 }
 
-TEST_F(DownloadsTest, FinishNoticesFollowTheOldestEntryOfTheSameAddress) {
-  auto hook = hook_for("main");
-  // Written differently, the same address as the URL parser writes it.
-  const std::string url = "https://SVC.example/files/informe.pdf";
-  const std::string same = "https://svc.example:443/files/informe.pdf";
-  EXPECT_EQ(request(hook, url, folder / "informe.pdf"), folder / "informe.pdf");
-  // Reserved for the first download although its file does not exist yet.
-  EXPECT_EQ(request(hook, same, folder / "informe.pdf"), folder / "informe (1).pdf");
-  window->scripts.clear();
+// Two downloads of one address are two downloads: each end is told with
+// its own file, whichever ends first, and "Descarga completada" too.
+TEST_F(DownloadsTest, TwoDownloadsOfOneAddressEachNameTheirOwnFile) {
+  auto context = context_with_main();
+  auto main = shell.fake("main");
+  main->current_url = std::string(kService) + "/admin";
+  const std::string url = "https://svc.example/files/informe.pdf";
+  auto [first, first_path] = request(main->spec.download, url, folder / "informe.pdf");
+  auto [second, second_path] = request(main->spec.download, url, folder / "informe.pdf");
+  ASSERT_EQ(first_path, folder / "informe.pdf");
+  ASSERT_EQ(second_path, folder / "informe (1).pdf");
+  main->scripts.clear();
 
-  hook.finished(same, std::nullopt, false);
-  hook.finished(url, folder / "informe (1).pdf", true);
-  hook.finished(url, std::nullopt, false);  // no entry left: the name comes from the URL
-  EXPECT_EQ(window->scripts, (std::vector<std::string>{
-                                 toast("\"No se pudo descargar informe.pdf\"", 4000),
-                                 toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000),
-                                 toast("\"No se pudo descargar informe.pdf\"", 4000)}));
-  // Both ended: the name is free again.
-  EXPECT_EQ(request(hook, url, folder / "informe.pdf"), folder / "informe.pdf");
+  second.finished(second_path, true);
+  first.finished(first_path, true);
+  EXPECT_EQ(main->scripts, (std::vector<std::string>{
+                               toast("\"Listo: informe (1).pdf se guardó en Descargas\"", 4000),
+                               toast("\"Listo: informe.pdf se guardó en Descargas\"", 4000)}));
+  ASSERT_EQ(shell.notification_records.size(), 2u);  // no window focused
+  std::vector<std::pair<std::string, std::string>> completed;
+  for (const auto& n : shell.notification_records) completed.emplace_back(n.title, n.body);
+  EXPECT_EQ(completed, (std::vector<std::pair<std::string, std::string>>{
+                           {"Descarga completada", "informe (1).pdf"},
+                           {"Descarga completada", "informe.pdf"}}));
+
+  // A failure names its own file; then both names are free again.
+  auto [third, third_path] = request(main->spec.download, url, folder / "informe.pdf");
+  auto [fourth, fourth_path] = request(main->spec.download, url, folder / "informe.pdf");
+  main->scripts.clear();
+  fourth.finished(std::nullopt, false);
+  third.finished(third_path, true);
+  EXPECT_EQ(main->scripts, (std::vector<std::string>{
+                               toast("\"No se pudo descargar informe (1).pdf\"", 4000),
+                               toast("\"Listo: informe.pdf se guardó en Descargas\"", 4000)}));
+  EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf").second,
+            folder / "informe.pdf");
+}
+
+TEST_F(DownloadsTest, TheSavedPathTheBackEndReportsIsTheNameTold) {
+  auto hook = hook_for("main");
+  auto [download, chosen] = request(hook, "https://svc.example/f", folder / "informe.pdf");
+  window->scripts.clear();
+  // The back end saved it elsewhere than asked (its own numbering).
+  download.finished(folder / "informe-2.pdf", true);
+  EXPECT_EQ(
+      window->scripts,
+      (std::vector<std::string>{toast("\"Listo: informe-2.pdf se guardó en Descargas\"", 4000)}));
 }
 
 TEST_F(DownloadsTest, WithoutADownloadsFolderTheDownloadFailsAndSaysSo) {
   shell.downloads = std::nullopt;  // never the shared temporary folder instead
   auto hook = hook_for("main");
-  const std::string url = "https://svc.example/informe.pdf";
+  auto download = start(hook, "https://svc.example/informe.pdf", true);
   fs::path destination = "/elsewhere/informe.pdf";
-  EXPECT_FALSE(hook.requested(url, destination, true));
+  EXPECT_FALSE(download.destination(destination));
   EXPECT_EQ(destination, "/elsewhere/informe.pdf");
-  hook.finished(url, std::nullopt, false);  // the cancelled download ends
+  download.finished(std::nullopt, false);  // the cancelled download ends
   EXPECT_EQ(window->scripts,
             (std::vector<std::string>{toast("\"No se pudo descargar informe.pdf\"", 4000)}));
 }
 
-TEST_F(DownloadsTest, ANameWithAQuoteReachesThePageQuotedAndALineBreakAsASeparator) {
+TEST_F(DownloadsTest, ANameReachesThePageQuotedAndALineBreakAsASeparator) {
   auto hook = hook_for("main");
 #ifdef _WIN32  // a backslash separates folders there
   // Paths from UTF-8 text, as the back end makes them; a narrow string would
   // be read in the system's code page there.
-  EXPECT_EQ(request(hook, "https://svc.example/f", folder / fs::path(u8"a\"b\nc\u2028e.txt")),
-            folder / fs::path(u8"a\"b_c\u2028e.txt"));
+  EXPECT_EQ(request(hook, "https://svc.example/f", folder / fs::path(u8"a'b\nc\u2028e.txt")).second,
+            folder / fs::path(u8"a'b_c_e.txt"));
   ASSERT_EQ(window->scripts.size(), 1u);
-  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c\u2028e.txt…")", 2500));
+  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a'b_c_e.txt…")", 2500));
 #else
-  EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a\"b\nc\\d\u2028e.txt"),
-            folder / "a\"b_c_d\u2028e.txt");
+  EXPECT_EQ(request(hook, "https://svc.example/f", folder / "a'b\nc\\d\u2028e.txt").second,
+            folder / "a'b_c_d_e.txt");
   ASSERT_EQ(window->scripts.size(), 1u);
-  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a\"b_c_d\u2028e.txt…")", 2500));
+  EXPECT_EQ(window->scripts[0], toast(R"("Descargando a'b_c_d_e.txt…")", 2500));
 #endif
 }
 
 TEST_F(DownloadsTest, AnAskedForDownloadGoesAheadWhenNoNoticeCanBeShown) {
   window->fail_operations = true;
   auto hook = hook_for("main");
-  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt", true), folder / "a.txt");
+  const std::string url = "https://svc.example/a.txt";
+  auto [first, first_path] = request(hook, url, folder / "a.txt", true);
+  EXPECT_EQ(first_path, folder / "a.txt");
   window->close();
-  EXPECT_EQ(request(hook, "https://svc.example/a.txt", folder / "a.txt", true),
-            folder / "a (1).txt");
-  hook.finished("https://svc.example/a.txt", std::nullopt, true);
+  auto [second, second_path] = request(hook, url, folder / "a.txt", true);
+  EXPECT_EQ(second_path, folder / "a (1).txt");
+  second.finished(std::nullopt, true);
   EXPECT_TRUE(window->scripts.empty());
   // No window is focused: "Descarga completada", added around this hook by
   // the windows, tells the user; this hook adds no second notification.
   EXPECT_TRUE(shell.notifications.empty());
 }
 
-TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
+TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrWhenTheServicesDocumentFetchesItsOwnFile) {
   struct Case {
     std::string what;
-    std::optional<std::string> committed;  // the window's document; nullopt: none yet
+    std::optional<std::string> document;  // committed when it started; nullopt: none yet
+    std::string url;
     bool user_gesture;
     bool saved;
   };
+  const std::string service_file = "https://svc.example/files/.profile";
+  const std::string service_page = "https://svc.example/admin";
   const std::vector<Case> cases = {
-      {"service, by its script", "https://svc.example/admin", false, true},
-      {"service, clicked", "https://svc.example/admin", true, true},
-      {"foreign page, clicked", "https://other.example/", true, true},
-      {"foreign page, by itself", "https://other.example/", false, false},
-      {"service host, another port", "https://svc.example:8443/", false, false},
-      {"service host over http", "http://svc.example/", false, false},
-      {"start page", "quillora://app/index.html", false, false},
-      {"no document yet", std::nullopt, false, false},
-      {"no document yet, clicked", std::nullopt, true, true},
+      {"service, its file, by its script", service_page, service_file, false, true},
+      {"service, its blob", service_page, "blob:https://svc.example/0c1d-44ef", false, true},
+      {"service, clicked", service_page, service_file, true, true},
+      {"service, another host's file", service_page, "https://files.example/.profile", false,
+       false},
+      {"service, a data: address", service_page, "data:text/plain,hola", false, false},
+      {"service, another origin's blob", service_page, "blob:https://files.example/0c1d", false,
+       false},
+      {"service, its host on another port", service_page, "https://svc.example:8443/.profile",
+       false, false},
+      {"service, its host over http", service_page, "http://svc.example/.profile", false, false},
+      {"service, another host's file, clicked", service_page, "https://files.example/.profile",
+       true, true},
+      {"foreign page, clicked", "https://other.example/", service_file, true, true},
+      {"foreign page, by itself", "https://other.example/", service_file, false, false},
+      {"service host, another port", "https://svc.example:8443/", service_file, false, false},
+      {"service host over http", "http://svc.example/", service_file, false, false},
+      {"start page", "quillora://app/index.html", service_file, false, false},
+      {"no document yet", std::nullopt, service_file, false, false},
+      {"no document yet, clicked", std::nullopt, service_file, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    window->committed_url = c.committed;
     window->scripts.clear();
     window->notices.clear();
     auto hook = hook_for("main");
-    const std::string url = "https://files.example/x/.profile";
+    auto download = start(hook, c.url, c.user_gesture, c.document);
     fs::path destination = "/proposed/.profile";
-    EXPECT_EQ(hook.requested(url, destination, c.user_gesture), c.saved);
-    hook.finished(url, std::nullopt, false);  // a blocked download ends as cancelled
+    ASSERT_TRUE(download.destination);
+    EXPECT_EQ(download.destination(destination), c.saved);
+    download.finished(std::nullopt, false);  // a blocked download ends as cancelled
     if (c.saved) {
       EXPECT_EQ(destination, folder / "profile");
       EXPECT_TRUE(window->notices.empty());
@@ -395,7 +505,37 @@ TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrFromTheServicesDocument) {
       EXPECT_TRUE(window->scripts.empty());  // the page hears nothing, not even the end
     }
   }
-  EXPECT_TRUE(shell.notifications.size() <= cases.size());
+}
+
+// What commits between a download's start and its name changes nothing: a
+// foreign page that goes back to the service before the file's headers
+// arrive gets no silent download, and a service download goes on when the
+// window moves on.
+TEST_F(DownloadsTest, TheDocumentAtTheStartDecidesWhateverCommitsLater) {
+  const std::string url = "https://svc.example/files/informe.pdf";
+  auto hook = hook_for("main");
+  window->committed_url = std::optional<std::string>("https://other.example/attack");
+  auto attack = start(hook, url, false, window->document_url());
+  window->committed_url = std::optional<std::string>(std::string(kService) + "/admin");
+  fs::path proposed = folder / "informe.pdf";
+  EXPECT_FALSE(attack.destination(proposed));
+  attack.finished(std::nullopt, false);
+  EXPECT_EQ(window->notices,
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: informe.pdf"});
+  EXPECT_TRUE(window->scripts.empty()) << "the service's page announces nothing of it";
+
+  auto own = start(hook, url, false, window->document_url());
+  window->committed_url = std::optional<std::string>("https://other.example/");
+  EXPECT_EQ(destination(own, folder / "informe.pdf"), folder / "informe.pdf");
+}
+
+TEST_F(DownloadsTest, ARefusedDownloadThatFailsBeforeItsNameIsStillTold) {
+  auto hook = hook_for("main");
+  auto refused = start(hook, "https://other.example/files/x.exe", false, "https://other.example/");
+  refused.finished(std::nullopt, false);
+  refused.finished(std::nullopt, false);  // told once
+  EXPECT_EQ(window->notices,
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: x.exe"});
 }
 
 TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively) {
@@ -403,15 +543,16 @@ TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively
   const std::string url = "https://svc.example/files/informe.pdf";
   // Requested from the service's page, which the window then left.
   auto hook = hook_for("main");
-  const fs::path saved = request(hook, url, folder / "informe.pdf");
+  auto [download, saved] = request(hook, url, folder / "informe.pdf");
   window->current_url = "https://svc.example:8443/phish";
   window->is_focused = true;  // the user is in the program, on the foreign page
   create_file(saved);
-  hook.finished(url, saved, true);
+  download.finished(saved, true);
   // A foreign page's clicked download: not told which names are taken.
-  const fs::path other = request(hook, url, folder / "informe.pdf", true);
-  EXPECT_EQ(other, folder / "informe (2).pdf");
-  hook.finished(url, other, false);
+  auto other = start(hook, url, true, window->current_url);
+  const fs::path other_path = destination(other, folder / "informe.pdf");
+  EXPECT_EQ(other_path, folder / "informe (2).pdf");
+  other.finished(std::nullopt, false);
 
   EXPECT_EQ(window->scripts,
             (std::vector<std::string>{toast("\"Descargando informe (1).pdf…\"", 2500)}));
@@ -420,7 +561,7 @@ TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively
                                      {"No se pudo descargar informe (2).pdf", ""}}));
 }
 
-TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnnouncedNowhere) {
+TEST_F(DownloadsTest, APopUpsDownloadTakesTheWindowsWayButIsAnnouncedNowhere) {
   auto context = context_with_main();
   ASSERT_TRUE(shell.fake("main"));
   auto main = shell.fake("main");
@@ -428,26 +569,32 @@ TEST_F(DownloadsTest, APopUpsDownloadIsNamedAsTheWindowsAreHoldsItsNameAndIsAnno
   main->is_focused = true;  // the user is in the program
   const std::string url = "https://svc.example/files/informe.pdf";
   create_file(folder / "informe.pdf");
+  // A pop-up's hook, from the hooks the back end asks for each pop-up; it
+  // may show the service's page, but is never the service's document.
+  const shell::DownloadHook popup = popup_hooks(context).download;
+  const shell::DownloadHook other_popup = popup_hooks(context).download;
+  const std::string popup_page = std::string(kService) + "/admin/popup";
 
-  // Pop-ups' downloads, one hook each, share the windows' reservations.
-  auto popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(popup, url, folder / "informe.pdf", true), folder / "informe (1).pdf");
-  EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf"), folder / "informe (2).pdf");
-  auto other_popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(other_popup, url, folder / "informe.pdf", true), folder / "informe (3).pdf");
+  // Pop-ups' downloads share the windows' reservations.
+  auto first = start(popup, url, true, popup_page);
+  EXPECT_EQ(destination(first, folder / "informe.pdf"), folder / "informe (1).pdf");
+  auto [window_download, window_path] = request(main->spec.download, url, folder / "informe.pdf");
+  EXPECT_EQ(window_path, folder / "informe (2).pdf");
+  auto second = start(other_popup, url, true, popup_page);
+  EXPECT_EQ(destination(second, folder / "informe.pdf"), folder / "informe (3).pdf");
 
   // A name is free again once its download ended (here without a file).
-  popup.finished(url, std::nullopt, false);
-  auto later_popup = make_popup_download_hook(shell, context->download_reservations);
-  EXPECT_EQ(request(later_popup, url, folder / "informe.pdf", true), folder / "informe (1).pdf");
-  // Never the service's document: what the user did not ask for is blocked.
-  auto silent_popup = make_popup_download_hook(shell, context->download_reservations);
+  first.finished(std::nullopt, false);
+  auto third = start(popup, url, true, popup_page);
+  EXPECT_EQ(destination(third, folder / "informe.pdf"), folder / "informe (1).pdf");
+  // What the user did not ask for is blocked, even on the service's page.
+  auto silent = start(popup, url, false, popup_page);
   fs::path unasked = folder / "informe.pdf";
-  EXPECT_FALSE(silent_popup.requested(url, unasked, false));
-  silent_popup.finished(url, std::nullopt, false);
-  other_popup.finished(url, std::nullopt, true);
-  later_popup.finished(url, std::nullopt, true);
-  main->spec.download.finished(url, std::nullopt, true);
+  EXPECT_FALSE(silent.destination(unasked));
+  silent.finished(std::nullopt, false);
+  second.finished(folder / "informe (3).pdf", true);
+  third.finished(folder / "informe (1).pdf", true);
+  window_download.finished(window_path, true);
 
   // Only the window's own download was announced, in the window; the
   // pop-ups' are told natively.
@@ -471,9 +618,11 @@ TEST_F(DownloadsTest, EachWindowAnnouncesItsOwnDownloadsAndNamesAreReservedAcros
   auto conv = shell.fake("conv-12");
   const std::string url = "https://svc.example/files/informe.pdf";
 
-  EXPECT_EQ(request(main->spec.download, url, folder / "informe.pdf"), folder / "informe.pdf");
-  EXPECT_EQ(request(conv->spec.download, url, folder / "informe.pdf"), folder / "informe (1).pdf");
-  conv->spec.download.finished(url, std::nullopt, true);
+  auto [in_main, main_path] = request(main->spec.download, url, folder / "informe.pdf");
+  EXPECT_EQ(main_path, folder / "informe.pdf");
+  auto [in_conv, conv_path] = request(conv->spec.download, url, folder / "informe.pdf");
+  EXPECT_EQ(conv_path, folder / "informe (1).pdf");
+  in_conv.finished(conv_path, true);
 
   EXPECT_EQ(main->scripts, (std::vector<std::string>{toast("\"Descargando informe.pdf…\"", 2500)}));
   EXPECT_EQ(conv->scripts, (std::vector<std::string>{

@@ -22,9 +22,9 @@ inline void expect_main_window_settings(const shell::WindowSpec& spec) {
   EXPECT_TRUE(spec.remember_geometry);
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"main\";\n/*page script*/");
-  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download.requested &&
-              spec.download.finished && spec.document_committed && spec.permission &&
-              spec.process_ended && spec.recovered_by_user && spec.response);
+  EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.download &&
+              spec.document_committed && spec.permission && spec.process_ended &&
+              spec.recovered_by_user && spec.response);
   EXPECT_FALSE(spec.title_changed);  // the main window's title never follows its page
 }
 

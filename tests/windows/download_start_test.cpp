@@ -63,14 +63,19 @@ class DownloadStartTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() /
            ("quillora-download-start-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
-    hook_.requested = [this](std::string_view url, fs::path& destination, bool gesture) {
-      asked_.push_back(std::string(url) + (gesture ? " gesture" : ""));
-      destination = destination_;
-      return allow_;
-    };
-    hook_.finished = [this](std::string_view url, const std::optional<fs::path>& saved, bool ok) {
-      ended_.push_back(std::string(url) + (ok ? " ok " : " failed ") +
-                       (saved ? saved->filename().string() : "-"));
+    hook_ = [this](const DownloadStart& start) {
+      asked_.push_back(start.url + (start.user_gesture ? " gesture" : "") + " from " +
+                       start.document_url.value_or("-"));
+      if (!answer_) return Download{};
+      const std::string url = start.url;
+      return Download{[this](fs::path& destination) {
+                        destination = destination_;
+                        return allow_;
+                      },
+                      [this, url](const std::optional<fs::path>& saved, bool ok) {
+                        ended_.push_back(url + (ok ? " ok " : " failed ") +
+                                         (saved ? saved->filename().string() : "-"));
+                      }};
     };
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -82,6 +87,7 @@ class DownloadStartTest : public ::testing::Test {
   fs::path dir_;
   fs::path destination_;
   bool allow_ = true;
+  bool answer_ = true;  // false: the rules cancel it at its start
   DownloadHook hook_;
   std::vector<std::string> asked_;
   std::vector<std::string> ended_;
@@ -91,13 +97,15 @@ TEST_F(DownloadStartTest, ADownloadOntoAnExistingNameGetsAFileOfItsOwnAndTheOthe
   std::ofstream(dir_ / "cv.pdf") << "the candidate's first cv";
   destination_ = dir_ / "cv.pdf";  // chosen free, then taken by someone else
   auto* args = new DownloadStarting(fs::path(L"C:\\Users\\x\\Downloads\\cv.pdf"));
-  auto running = start_download(hook_, args, "https://svc.example/f/cv.pdf", true);
+  auto running = start_download(
+      hook_, args, {"https://svc.example/f/cv.pdf", true, "https://svc.example/inbox"});
   ASSERT_TRUE(running);
   EXPECT_EQ(args->result, dir_ / "cv (1).pdf");
   EXPECT_FALSE(args->cancel);
   EXPECT_TRUE(args->handled) << "the runtime's download panel stays hidden";
   EXPECT_EQ(read(dir_ / "cv.pdf"), "the candidate's first cv");
-  EXPECT_EQ(asked_, std::vector<std::string>{"https://svc.example/f/cv.pdf gesture"});
+  EXPECT_EQ(asked_, std::vector<std::string>{
+                        "https://svc.example/f/cv.pdf gesture from https://svc.example/inbox"});
   args->Release();
 
   EXPECT_FALSE(running->state_changed(COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS));
@@ -111,7 +119,7 @@ TEST_F(DownloadStartTest, ADownloadOntoAnExistingNameGetsAFileOfItsOwnAndTheOthe
 TEST_F(DownloadStartTest, AnInterruptedDownloadFreesItsNameAndIsToldFailed) {
   destination_ = dir_ / "notas.txt";
   auto* args = new DownloadStarting(dir_ / "notas.txt");
-  auto running = start_download(hook_, args, "https://svc.example/notas.txt", false);
+  auto running = start_download(hook_, args, {"https://svc.example/notas.txt", false, {}});
   args->Release();
   ASSERT_TRUE(running);
   EXPECT_TRUE(fs::exists(dir_ / "notas.txt"));
@@ -123,23 +131,27 @@ TEST_F(DownloadStartTest, AnInterruptedDownloadFreesItsNameAndIsToldFailed) {
 TEST_F(DownloadStartTest, ARefusedOrUnplaceableDownloadIsCancelledAndHandled) {
   struct Case {
     const char* why;
+    bool answer;
     bool allow;
     fs::path destination;
     std::vector<std::string> ended;
   };
   const std::vector<Case> cases = {
-      {"refused by the rules", false, dir_ / "a.txt", {}},
+      {"cancelled by the rules at its start", false, true, dir_ / "a.txt", {}},
+      {"refused by the rules once its name is known", true, false, dir_ / "a.txt", {}},
       {"no folder to put it in: the user hears of it",
+       true,
        true,
        dir_ / "missing" / "a.txt",
        {"https://svc.example/a.txt failed -"}},
   };
   for (const auto& c : cases) {
     ended_.clear();
+    answer_ = c.answer;
     allow_ = c.allow;
     destination_ = c.destination;
     auto* args = new DownloadStarting(dir_ / "a.txt");
-    EXPECT_FALSE(start_download(hook_, args, "https://svc.example/a.txt", true)) << c.why;
+    EXPECT_FALSE(start_download(hook_, args, {"https://svc.example/a.txt", true, {}})) << c.why;
     EXPECT_TRUE(args->cancel) << c.why;
     EXPECT_TRUE(args->handled) << c.why;
     EXPECT_FALSE(fs::exists(dir_ / "a.txt")) << c.why;

@@ -28,7 +28,6 @@ class RecordingDelegate final : public AppDelegate {
     replies.push_back(std::move(reply));
   }
   void notification_action(NotificationAction, std::string_view) override {}
-  DownloadHook popup_download() override { return {}; }
   PageHooks popup_hooks() override { return {}; }
   std::vector<CommandCall> calls;
   std::vector<Reply> replies;

@@ -5,7 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "shell/app.h"
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
@@ -19,14 +18,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTrackedKey = "quillora-download";
 
-// What one download remembers between its start and its end.
+// What one download remembers between its start and its end: the rules'
+// answer for it, whose calls are about this download alone. Empty when
+// nothing can take it (the application is not running).
 struct Tracked {
-  // The hook that decides its destination and hears of its end: its
-  // window's, or the application's for a pop-up's download. Empty when
-  // nothing can take it (the application is not running).
-  shell::DownloadHook hook;
-  std::string url;            // as first reported, so that both hook calls name the same download
-  bool user_gesture = false;  // a click or key of the user led to it
+  shell::Download answer;
   bool failed = false;
 };
 
@@ -47,15 +43,28 @@ bool something_at(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
-// The hook for a download started in `view` (none for one that no page started).
-shell::DownloadHook hook_for(GtkShell& shell, WebKitWebView* view) {
+// The rules' answer for a download started in `view`, asked once with what
+// the back end knows at its start: the window's committed top-level
+// document now, not whichever commits before the file's name arrives. A
+// download that no window or pop-up started gets none.
+shell::Download ask_rules(GtkShell& shell, WebKitWebView* view, const char* uri) {
+  shell::DownloadStart start;
+  start.url = uri ? uri : "";
+  start.user_gesture = take_download_gesture(view, uri);
+  const shell::DownloadHook* hook = nullptr;
   if (auto window = view ? shell.window_by_view(view) : nullptr) {
-    if (window->download_hook().requested) return window->download_hook();
+    hook = &window->download_hook();
+    if (!window->document_address().empty()) start.document_url = window->document_address();
+  } else {
+    for (const auto& popup : shell.popups()) {
+      if (view && popup->view() == view) {
+        hook = &popup->download_hook();
+        start.document_url = popup->document_url();
+      }
+    }
   }
-  // A pop-up's: the program never addresses its windows, so the rules say
-  // where its files go.
-  if (auto* delegate = shell.delegate()) return delegate->popup_download();
-  return {};
+  if (!hook || !*hook) return {};
+  return (*hook)(start);
 }
 
 }  // namespace
@@ -73,26 +82,26 @@ void DownloadWatch::on_started(WebKitWebContext*, WebKitDownload* download, gpoi
   auto* self = static_cast<DownloadWatch*>(data);
   WebKitWebView* view = webkit_download_get_web_view(download);
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  g_object_set_data_full(G_OBJECT(download), kTrackedKey,
-                         new Tracked{hook_for(self->shell_, view), uri ? uri : "",
-                                     take_download_gesture(view, uri), false},
+  auto* t = new Tracked{ask_rules(self->shell_, view, uri), false};
+  g_object_set_data_full(G_OBJECT(download), kTrackedKey, t,
                          [](gpointer p) { delete static_cast<Tracked*>(p); });
   self->signals_.connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
   self->signals_.connect(download, "failed", G_CALLBACK(on_failed), self);
   self->signals_.connect(download, "finished", G_CALLBACK(on_finished), self);
   // A pop-up opened only for this download goes away.
   if (view && !self->shell_.window_by_view(view)) close_blank_popup(view);
+  if (!t->answer.destination) webkit_download_cancel(download);  // reported as failed
 }
 
 gboolean DownloadWatch::on_decide_destination(WebKitDownload* download, gchar* suggested,
                                               gpointer) {
   Tracked& t = *tracked(download);
-  // The hook reads the proposed name and chooses the folder.
+  // The rules read the proposed name and choose the folder.
   fs::path destination = fs::path(suggested ? suggested : "").filename();
   // Never WebKit's default, which would delete a file of that name.
-  if (!t.hook.requested || !t.hook.requested(t.url, destination, t.user_gesture) ||
-      destination.empty() || !destination.is_absolute() || something_at(destination)) {
-    webkit_download_cancel(download);  // reported to the hook as failed
+  if (!t.answer.destination || !t.answer.destination(destination) || destination.empty() ||
+      !destination.is_absolute() || something_at(destination)) {
+    webkit_download_cancel(download);  // reported to the rules as failed
     return TRUE;
   }
   save_at(download, destination);
@@ -108,7 +117,7 @@ void DownloadWatch::on_finished(WebKitDownload* download, gpointer data) {
   // The last signal of a download: this one needs nothing more.
   self->signals_.disconnect(download);
   Tracked& t = *tracked(download);
-  if (!t.hook.finished) return;
+  if (!t.answer.finished) return;
   std::optional<fs::path> saved;
   if (!t.failed) {
     if (const char* destination = webkit_download_get_destination(download)) {
@@ -118,7 +127,7 @@ void DownloadWatch::on_finished(WebKitDownload* download, gpointer data) {
       if (path) saved = fs::path(path);
     }
   }
-  t.hook.finished(t.url, saved, !t.failed);
+  t.answer.finished(saved, !t.failed);
 }
 
 }  // namespace quillora::gtk

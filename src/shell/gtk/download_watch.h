@@ -1,6 +1,7 @@
-// Downloads of the shared web context: each is reported to the download hook
-// of the window whose page started it, or, for a pop-up's, to the hook that
-// the application gives for pop-ups. The hooks choose where files go.
+// Downloads of the shared web context: each is reported once, at its start,
+// to the download hook of the window or pop-up whose page started it, with
+// that view's committed document; the answer's calls choose where the file
+// goes and hear how it ended.
 #pragma once
 
 #include <webkit2/webkit2.h>

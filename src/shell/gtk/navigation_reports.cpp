@@ -165,9 +165,6 @@ GtkWidget* NavigationReports::on_create(WebKitWebView* view, WebKitNavigationAct
                                         gpointer self) {
   auto* p = static_cast<NavigationReports*>(self);
   const std::string uri = request_uri(action);
-  // window.open reaches no "decide-policy": the pop-up's download finds its
-  // gesture here, in its opener.
-  note_gesture(view, uri, webkit_navigation_action_is_user_gesture(action));
   bool allowed = false;
   if (p->allowed_new_window_ && *p->allowed_new_window_ == uri) {
     allowed = true;  // already decided by the new-window hook
@@ -176,7 +173,11 @@ GtkWidget* NavigationReports::on_create(WebKitWebView* view, WebKitNavigationAct
   }
   p->allowed_new_window_.reset();
   if (!allowed) return nullptr;
-  return GTK_WIDGET(open_related_popup(p->shell_, view, uri));
+  // window.open reaches no "decide-policy": the pop-up's download finds its
+  // gesture in the pop-up's own notes, and none is left in the opener.
+  WebKitWebView* popup = open_related_popup(p->shell_, view, uri);
+  note_gesture(popup, uri, webkit_navigation_action_is_user_gesture(action));
+  return GTK_WIDGET(popup);
 }
 
 // Loads that end because the program (or WebKit, for a download) stopped

@@ -25,7 +25,7 @@ constexpr const char* kShowedPage = "quillora-showed-page";
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   WebKitWebView* view = make_web_view(shell.context(), opener, content);
-  note_navigation_gestures(view, opener);  // whether the user asked for its downloads
+  note_navigation_gestures(view);  // whether the user asked for its downloads
   return view;
 }
 
@@ -72,8 +72,11 @@ void Popup::on_close(WebKitWebView*, gpointer self) {
   gtk_widget_destroy(GTK_WIDGET(static_cast<Popup*>(self)->window_));
 }
 
-void Popup::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(view), kShowedPage, view);
+void Popup::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  g_object_set_data(G_OBJECT(view), kShowedPage, view);
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<Popup*>(self)->document_url_ = uri ? uri : "";
 }
 
 void Popup::on_ready_to_show(WebKitWebView* view, gpointer self) {

@@ -1,15 +1,16 @@
 // Pop-ups: windows that the new-window hook allowed. They show pages of the
 // shared profile with nothing of a shell window's own (no bootstrap, no
-// bridge, no label; their downloads go to the application's hook for
-// pop-ups), but with every view's navigation, new-window, hand-over and
-// permission hooks, asked of the application for each pop-up, and the same
-// recovery when their web process dies. Their title follows their page.
+// bridge, no label), but with every view's navigation, new-window,
+// hand-over, permission and download hooks, asked of the application for
+// each pop-up, and the same recovery when their web process dies. Their
+// title follows their page.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/gtk/signal_connections.h"
@@ -38,6 +39,10 @@ class Popup {
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
+  const shell::DownloadHook& download_hook() const { return hooks_.download; }
+  // The address with which its top-level document committed last; nullopt
+  // before the first commit.
+  const std::optional<std::string>& document_url() const { return document_url_; }
 #ifdef QUILLORA_TEST_HOOKS
   void report(WindowState& state) const;  // for the test hooks
 #endif
@@ -52,6 +57,7 @@ class Popup {
   GtkShell& shell_;
   shell::PageHooks hooks_;
   WebKitWebView* view_;
+  std::optional<std::string> document_url_;
   GtkWindow* window_ = nullptr;
   std::unique_ptr<NavigationReports> navigation_;
   std::unique_ptr<PagePermissions> permissions_;

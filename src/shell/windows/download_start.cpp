@@ -7,8 +7,8 @@
 
 namespace quillora::shell::windows {
 
-RunningDownload::RunningDownload(DownloadHook hook, std::string url, DownloadFile file)
-    : hook_(std::move(hook)), url_(std::move(url)), file_(std::move(file)) {}
+RunningDownload::RunningDownload(Download answer, DownloadFile file)
+    : answer_(std::move(answer)), file_(std::move(file)) {}
 
 bool RunningDownload::state_changed(COREWEBVIEW2_DOWNLOAD_STATE state) {
   if (!file_ || state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS) return false;
@@ -21,19 +21,20 @@ bool RunningDownload::state_changed(COREWEBVIEW2_DOWNLOAD_STATE state) {
     file_->cancel();  // the reserved name is freed, no empty file stays
   }
   file_.reset();
-  if (hook_.finished) hook_.finished(url_, saved, completed);
+  if (answer_.finished) answer_.finished(saved, completed);
   return true;
 }
 
 std::unique_ptr<RunningDownload> start_download(const DownloadHook& hook,
                                                 ICoreWebView2DownloadStartingEventArgs* args,
-                                                const std::string& url, bool user_gesture) {
+                                                const DownloadStart& start) {
   // Whatever happens, the runtime's own download panel never shows.
   args->put_Handled(TRUE);
   const std::string proposed_text =
       taken_text([&](LPWSTR* p) { return args->get_ResultFilePath(p); });
   std::filesystem::path destination(std::u8string(proposed_text.begin(), proposed_text.end()));
-  if (!hook.requested || !hook.requested(url, destination, user_gesture)) {
+  Download answer = hook ? hook(start) : Download{};
+  if (!answer.destination || !answer.destination(destination)) {
     args->put_Cancel(TRUE);
     return nullptr;
   }
@@ -41,10 +42,10 @@ std::unique_ptr<RunningDownload> start_download(const DownloadHook& hook,
   if (!file || FAILED(args->put_ResultFilePath(file->path().c_str()))) {
     args->put_Cancel(TRUE);
     // Told as a failed download, so the user hears of it.
-    if (hook.finished) hook.finished(url, std::nullopt, false);
+    if (answer.finished) answer.finished(std::nullopt, false);
     return nullptr;
   }
-  return std::make_unique<RunningDownload>(hook, url, std::move(*file));
+  return std::make_unique<RunningDownload>(std::move(answer), std::move(*file));
 }
 
 }  // namespace quillora::shell::windows

@@ -174,9 +174,6 @@ class Host final : public WebHost {
     spec.inner_size = opener.spec().inner_size;
     spec.min_inner_size = opener.spec().min_inner_size;
     spec.background = opener.spec().background;
-    if (!spec.download.requested && settings_.delegate) {
-      spec.download = settings_.delegate->popup_download();
-    }
     auto window = make(std::move(spec));
     if (!window) return done({});
     window->attach(std::move(done));
@@ -322,8 +319,8 @@ void WebWindow::subscribe_view() {
     host_.make_popup(*this, std::move(done));
   };
   carrier.open_in_popup = [this](std::string_view address) {
-    host_.make_popup(*this, [address = std::string(address)](ComRef<ICoreWebView2> view) {
-      if (view) view->Navigate(wide(address).c_str());
+    host_.make_popup(*this, [address = std::string(address)](ComRef<ICoreWebView2> popup) {
+      if (popup) popup->Navigate(wide(address).c_str());
     });
   };
   carrier.recover = [this](ProcessFailureStep step) { recover(step); };
@@ -510,7 +507,9 @@ void WebWindow::started_download(ICoreWebView2DownloadStartingEventArgs* args) {
   const std::string address = taken_text([&](LPWSTR* p) { return operation->get_Uri(p); });
   // The user asked for it when the navigation that led to it was theirs.
   const bool gesture = events_ && events_->user_gesture_for(address);
-  auto running = start_download(spec_.download, args, address, gesture);
+  auto running = start_download(
+      spec_.download, args,
+      DownloadStart{address, gesture, events_ ? events_->document_url() : std::nullopt});
   if (!running) return;
   RunningDownload* download = running.get();
   downloads_.push_back(std::move(running));

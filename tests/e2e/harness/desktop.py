@@ -23,8 +23,10 @@ class DesktopUnavailable(AssertionError):
 
 # The rest: schemes that must never reach the system, recorded if they do.
 URL_SCHEMES = ("http", "https", "mailto", "tel", "about", "sms", "whatsapp", "smb", "search-ms")
-# Files handed to the system: the service's test download, and a folder.
-FILE_TYPES = ("application/pdf", "inode/directory")
+# Files handed to the system: the service's test download, and a folder;
+# and a Windows program, recorded if it ever is.
+FILE_TYPES = ("application/pdf", "inode/directory", "application/x-ms-dos-executable",
+              "application/x-msdownload")
 
 
 class Desktop:
