@@ -200,6 +200,73 @@ struct Controller final : StandIn<ICoreWebView2Controller> {
   }
 };
 
+// A response the environment made, as the back end gave it.
+struct Response final : StandIn<ICoreWebView2WebResourceResponse> {
+  Response() : StandIn({IID_ICoreWebView2WebResourceResponse}) {}
+  int status = 0;
+  std::string reason, headers, body;
+  HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_StatusCode(int* v) override { return *v = status, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_StatusCode(int v) override { return status = v, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* v) override { return give(reason, v); }
+  HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR v) override {
+    reason = utf8(v);
+    return S_OK;
+  }
+};
+
+struct Request final : StandIn<ICoreWebView2WebResourceRequest> {
+  explicit Request(std::string u)
+      : StandIn({IID_ICoreWebView2WebResourceRequest}), uri(std::move(u)) {}
+  std::string uri;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* v) override { return give(uri, v); }
+  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* v) override { return give("GET", v); }
+  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** v) override { return *v = nullptr, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders**) override {
+    return E_NOTIMPL;
+  }
+};
+
+// A request of the view for an address; keeps the response it is given.
+struct ResourceRequested final : StandIn<ICoreWebView2WebResourceRequestedEventArgs> {
+  explicit ResourceRequested(std::string uri)
+      : StandIn({IID_ICoreWebView2WebResourceRequestedEventArgs}),
+        request(new Request(std::move(uri))) {}
+  ~ResourceRequested() override {
+    request->Release();
+    if (response) response->Release();
+  }
+  Request* request;
+  Response* response = nullptr;
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** v) override {
+    request->AddRef();
+    *v = request;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* v) override {
+    if (response) response->Release();
+    // Only the environment's own responses are given here.
+    response = static_cast<Response*>(v);
+    response->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* v) override {
+    *v = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    return S_OK;
+  }
+};
+
 // Answers each controller at once, with a new view, and keeps them all.
 struct Environment final : StandIn<ICoreWebView2Environment> {
   Environment() : StandIn({IID_ICoreWebView2Environment}) {}
@@ -219,9 +286,20 @@ struct Environment final : StandIn<ICoreWebView2Environment> {
     controllers.push_back(controller);
     return done->Invoke(S_OK, controller);
   }
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream*, int, LPCWSTR, LPCWSTR,
-                                                      ICoreWebView2WebResourceResponse**) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** out) override {
+    auto* response = new Response();
+    response->status = status;
+    response->reason = utf8(reason);
+    response->headers = utf8(headers);
+    char buffer[256];
+    ULONG got = 0;
+    while (content && SUCCEEDED(content->Read(buffer, sizeof buffer, &got)) && got > 0) {
+      response->body.append(buffer, got);
+    }
+    *out = response;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* v) override {
     return give("stand-in", v);

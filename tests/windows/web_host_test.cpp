@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,49 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   // A browser that keeps dying is remade a few times, then left alone.
   for (int i = 0; i < 5; ++i) fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
   EXPECT_EQ(runtime.environments.size(), 4u);
+}
+
+TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
+  Runtime runtime;
+  auto options = local_origin();
+  std::vector<std::string> served;
+  options.serve_asset = [&](std::string_view path) {
+    served.emplace_back(path);
+    if (path == "/missing.js") throw std::runtime_error("no such asset");
+    return AssetResponse{"<p>hola</p>", "text/html",
+                         "script-src 'nonce-" + std::to_string(served.size()) + "'"};
+  };
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  ASSERT_TRUE(started.host->create_window(main_window("Quillora prueba origen")));
+  View* view = runtime.environments[0]->controllers[0]->view;
+  auto* handler =
+      view->handler<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested");
+  ASSERT_TRUE(handler);
+  struct Case {
+    std::string uri;
+    int status;
+    std::string headers;
+    std::string body;
+  } cases[] = {
+      {"quillora://app/start.html", 200,
+       "Content-Type: text/html\r\nContent-Security-Policy: script-src 'nonce-1'", "<p>hola</p>"},
+      {"quillora://app/start.html", 200,
+       "Content-Type: text/html\r\nContent-Security-Policy: script-src 'nonce-2'", "<p>hola</p>"},
+      {"quillora://other/start.html", 404, "", ""},
+      {"quillora://app/missing.js", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto* args = new testing::ResourceRequested(c.uri);
+    handler->Invoke(view, args);
+    ASSERT_TRUE(args->response) << c.uri;
+    EXPECT_EQ(args->response->status, c.status) << c.uri;
+    EXPECT_EQ(args->response->headers, c.headers) << c.uri;
+    EXPECT_EQ(args->response->body, c.body) << c.uri;
+    args->Release();
+  }
+  EXPECT_EQ(served, (std::vector<std::string>{"/start.html", "/start.html", "/missing.js"}))
+      << "another host of the scheme is not ours";
 }
 
 }  // namespace
