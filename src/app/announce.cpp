@@ -53,10 +53,10 @@ bool Announcer::shown_in_a_focused_window(std::uint64_t id) const {
 // Candidates' names and messages go only into the service's document, the
 // same test as the inbox poll's: any other page, another port of the
 // service host included, could define the banner function and read them.
-void Announcer::show_banner(std::uint64_t id, std::string_view name, std::string_view text) {
-  auto main = shell_.find_window(kMainLabel);
-  if (!main || !shows_service_document(*main, service_origin_)) return;
-  main->evaluate_script(banner_script(id, name, text));
+bool Announcer::show_banner_in(shell::Window& window, std::uint64_t id, std::string_view name,
+                               std::string_view text) {
+  if (!shows_service_document(window, service_origin_)) return false;
+  return window.evaluate_script(banner_script(id, name, text));
 }
 
 void Announcer::announce(std::uint64_t id, std::string_view full_name, std::string_view full_text) {
@@ -64,10 +64,11 @@ void Announcer::announce(std::uint64_t id, std::string_view full_name, std::stri
   const std::string_view text = first_chars(full_text, kTextLimit);
   if (shown_in_a_focused_window(id)) return;
 
-  if (user_in_app(shell_)) {
-    show_banner(id, name, text);
-    return;
-  }
+  // The banner goes where the user is looking. A focused window that cannot
+  // show it (the start page, another site, a page still on its way) and an
+  // application in the background both get the native notification, kept
+  // for the main window's next focus: a reply is never dropped unseen.
+  if (auto focused = focused_window(shell_); focused && show_banner_in(*focused, id, name, text)) return;
 
   const std::string title = id != 0 ? "Nuevo mensaje de " + std::string(name) : std::string(name);
   // Tagged by its conversation: a newer reply replaces the older notification.
@@ -80,7 +81,7 @@ void Announcer::window_event(shell::Window& window, shell::WindowEvent event) {
   if (event != shell::WindowEvent::kFocusGained || window.label() != kMainLabel) return;
   const auto pending = notified_.take();  // emptied on every focus gain of main
   if (!pending || now_() - pending->shown_at > kBannerReplayWindow) return;
-  show_banner(pending->id, pending->name, pending->text);
+  show_banner_in(window, pending->id, pending->name, pending->text);
 }
 
 }  // namespace quillora

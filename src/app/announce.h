@@ -1,12 +1,13 @@
 // Announcing a new candidate reply: nothing when the user already looks at
-// that conversation, the in-page banner while the user works in the
-// application, otherwise a native notification whose banner is shown when the
-// main window gains focus within two minutes.
+// that conversation, the in-page banner in the focused window when it shows
+// the service's page, otherwise a native notification whose banner is shown
+// when the main window gains focus within two minutes.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,10 @@ class Announcer {
 
  private:
   bool shown_in_a_focused_window(std::uint64_t id) const;
-  void show_banner(std::uint64_t id, std::string_view name, std::string_view text);
+  // False when the window's document is not the service's or the script
+  // could not be run there.
+  bool show_banner_in(shell::Window& window, std::uint64_t id, std::string_view name,
+                      std::string_view text);
 
   shell::Shell& shell_;
   std::string service_origin_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/closed_inbox.h"
 #include "app/commands.h"
 #include "app/conversation_notifications.h"
 #include "app/download_notification.h"
@@ -52,11 +53,15 @@ class Application final : public shell::AppDelegate {
     return {};
   }
 
-  void second_instance() override {
-    if (auto main = shell_.find_window(kMainLabel)) bring_to_front(*main);
-  }
+  // A later start always shows the inbox: a closed main window is built
+  // again (the poll finds it by its label).
+  void second_instance() override { (void)reopen_main(windows_); }
 
   void window_event(shell::Window& window, shell::WindowEvent event) override {
+    if (event == shell::WindowEvent::kClosed) {
+      if (window.label() == kMainLabel) inbox_closed(windows_);
+      return;
+    }
     announcer_.window_event(window, event);
     withdraw_on_focus(shell_, window, event, windows_->settings.service_host);
   }
@@ -88,7 +93,13 @@ class Application final : public shell::AppDelegate {
         show_downloaded_file(shell_, *windows_->finished_downloads, target);
         return;
       case Action::kSignIn:
-        inbox_.sign_in_clicked();
+        // A closed main comes back on its way to the service, which asks
+        // for the sign-in.
+        if (shell_.find_window(kMainLabel)) {
+          inbox_.sign_in_clicked();
+        } else {
+          second_instance();
+        }
         return;
     }
   }

@@ -31,6 +31,10 @@ void InboxIndicator::counted(std::uint32_t count) {
     shell_.withdraw_notification(kSessionNotificationTag);
     session_notice_shown_ = false;
   }
+  if (session_strip_shown_) {
+    if (auto main = shell_.find_window(kMainLabel)) main->hide_strip();
+    session_strip_shown_ = false;
+  }
   state_.reset();
   show(unread_title(count), count);
 }
@@ -48,6 +52,12 @@ void InboxIndicator::set_state(InboxState state) {
     notice.body = kSessionEndedNotificationBody;
     notice.action = shell::NotificationAction::kSignIn;
     session_notice_shown_ = shell_.notify(notice) || session_notice_shown_;
+  } else if (auto main = shell_.find_window(kMainLabel)) {
+    // The user is here: the main window tells it, not only its title.
+    session_strip_shown_ =
+        main->show_strip({std::string(kSessionEndedStripText), std::string(kSignInButton),
+                          [this] { sign_in_clicked(); }}) ||
+        session_strip_shown_;
   }
 }
 

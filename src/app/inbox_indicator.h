@@ -29,6 +29,10 @@ inline constexpr std::string_view kSessionEndedNotificationTitle =
     "Tu sesión en el servicio se cerró";
 inline constexpr std::string_view kSessionEndedNotificationBody =
     "Vuelve a entrar para seguir recibiendo avisos.";
+// The main window's strip when the session ends while the user is here.
+inline constexpr std::string_view kSessionEndedStripText =
+    "Tu sesión en el servicio se cerró: vuelve a entrar para seguir recibiendo avisos.";
+inline constexpr std::string_view kSignInButton = "Volver a entrar";
 
 // "Quillora" for 0, else "Quillora · <count> por atender".
 std::string unread_title(std::uint32_t count);
@@ -47,7 +51,8 @@ class InboxIndicator {
   void counted(std::uint32_t count);
   // The set_inbox_state work: the state's title, no badge, and the session
   // notification on the change into an ended session while no window of
-  // the program has focus. Nothing on screen without a main window.
+  // the program has focus, else the main window's strip with a button to
+  // sign in again. Nothing on screen without a main window.
   void set_state(InboxState state);
   // A click on the session notification: main comes forward on the
   // service's admin page, which leads to the sign-in.
@@ -60,6 +65,7 @@ class InboxIndicator {
   std::string service_origin_;
   std::optional<InboxState> state_;      // none while the inbox is counted
   bool session_notice_shown_ = false;    // since the last count
+  bool session_strip_shown_ = false;     // since the last count
   std::optional<std::uint32_t> badge_;   // what the launcher was last sent
   std::weak_ptr<shell::Window> titled_;  // the main window that was last sent title_
   std::string title_;

@@ -2,11 +2,13 @@
 
 namespace quillora {
 
-bool user_in_app(shell::Shell& shell) {
+std::shared_ptr<shell::Window> focused_window(shell::Shell& shell) {
   for (const auto& window : shell.windows()) {
-    if (window->focused() == true) return true;
+    if (window->focused() == true) return window;
   }
-  return false;
+  return nullptr;
 }
+
+bool user_in_app(shell::Shell& shell) { return focused_window(shell) != nullptr; }
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/closed_inbox.h"
 #include "app/downloads.h"
 #include "app/navigation.h"
 #include "app/page_permissions.h"
@@ -106,6 +107,10 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.min_inner_size = {is_main ? kMainMinWidth : kConversationMinWidth, kMinHeight};
   spec.background = kBackground;
   spec.user_zoom = true;
+  // Each kind of window keeps its own zoom, for the next window and run.
+  spec.zoom_memory = std::string(window_kind(spec.label));
+  // Main closes only by the user's deliberate act, not by a stray key.
+  spec.close_by_key = !is_main;
   spec.share_web_process = true;
   set_page_hooks(context, spec);
   context->error_pages->attach(spec);
@@ -131,10 +136,11 @@ shell::Expected<void> open_conversation(const WindowContextPtr& context, std::ui
                                         std::optional<std::string> title) {
   shell::Shell& shell = context->shell;
   if (id == 0) {
-    if (auto main = shell.find_window(kMainLabel)) {
-      main->navigate(context->settings.service_origin + std::string(kConversationListPath));
-      bring_to_front(*main);
-    }
+    // A closed main comes back as at start, on its way to the service.
+    auto main = shell.find_window(kMainLabel);
+    if (!main) return reopen_main(context);
+    main->navigate(context->settings.service_origin + std::string(kConversationListPath));
+    bring_to_front(*main);
     return {};
   }
 
@@ -162,6 +168,7 @@ shell::Expected<void> open_conversation(const WindowContextPtr& context, std::ui
       window.move_to(cascade_position(*corner, scale, open_windows));
     }
   }
+  tell_if_inbox_closed(context, window);
   bring_to_front(window);
   return {};
 }

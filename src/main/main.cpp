@@ -9,6 +9,7 @@
 #include "app/assets.h"
 #include "build_config.h"
 #include "shell/gtk/run.h"
+#include "shell/gtk/start_failure.h"
 
 int main() {
   quillora::Settings settings;
@@ -35,6 +36,8 @@ int main() {
   auto status = quillora::gtk::run(options);
   if (!status) {
     std::fprintf(stderr, "no se pudo abrir Quillora: %s\n", status.error().message.c_str());
+    std::fflush(stderr);
+    quillora::gtk::show_start_failure(status.error().message);
     return 1;
   }
   return status.value();

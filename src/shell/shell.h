@@ -216,6 +216,11 @@ struct WindowSpec : PageHooks {
   Size min_inner_size;
   Rgba background;
   bool user_zoom = true;
+  // Windows given the same name share one zoom level, which the back end
+  // keeps across runs: a level set in one applies to the next one opened.
+  // Empty: the window starts at 100 % and forgets its level.
+  std::string zoom_memory;
+  bool close_by_key = false;       // Ctrl+W closes the window
   bool center = false;             // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
   std::string init_script;         // run at document start of every top-frame document
@@ -229,6 +234,15 @@ struct WindowSpec : PageHooks {
   // a page of their own instead (the engine then shows none), false for the
   // engine's own behaviour. Optional.
   std::function<bool(std::string_view url, LoadFailure why)> load_failed;
+};
+
+// A strip of the window itself above its page, with one button: what the
+// program asks of the user there, no page can read or imitate. It stays
+// until it is hidden or replaced.
+struct Strip {
+  std::string text;
+  std::string button;
+  std::function<void()> pressed;  // on the UI thread; the strip stays
 };
 
 // One open window. A handle stays safe to use after its window has closed:
@@ -256,9 +270,13 @@ class Window {
   // A notice of the window itself, outside the page: the page can neither
   // read nor forge it.
   virtual bool show_notice(std::string_view text) = 0;
+  // Shows the window's one strip, replacing the one shown.
+  virtual bool show_strip(Strip strip) = 0;
+  virtual bool hide_strip() = 0;
 };
 
-enum class WindowEvent { kFocusGained, kFocusLost };
+// kClosed comes once the window is gone from the shell's list of windows.
+enum class WindowEvent { kFocusGained, kFocusLost, kClosed };
 
 // What a click on a native notification, or on one of its buttons, asks of
 // the application. The back end gives it back to the delegate with the

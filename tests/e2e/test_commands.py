@@ -182,7 +182,7 @@ class TestAnnouncements(CommandTest):
         x11.activate(app.xid("main"))
         stays(lambda: app.eval("main", BANNER) is None, 2, "still no banner")
 
-    def test_while_working_in_the_app_it_is_a_banner_or_nothing_never_a_native_notification(self):
+    def test_while_working_in_the_app_it_is_a_banner_where_the_user_looks_or_nothing(self):
         app = self.start_on_links()
         x11.activate(app.xid("main"))
         self.invoke(app, "notify_message", {"id": 7, "name": "Jorge Pérez", "text": "Te envío mi CV"})
@@ -192,14 +192,19 @@ class TestAnnouncements(CommandTest):
         app.eval("main", REMOVE_BANNER)
 
         # The focused window shows conversation 12: its announcement is dropped,
-        # another conversation's goes to main's banner.
+        # another conversation's is the banner in that window, not in main
+        # behind it.
         self.assertTrue(app.command("main", "open_conversation", {"id": 12})["ok"])
         app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
         x11.activate(app.xid("conv-12"))
         self.invoke(app, "notify_message", {"id": 12, "name": "María López", "text": "Hola"})
-        stays(lambda: app.eval("main", BANNER) is None, 1.5, "no banner for the conversation in view")
-        self.invoke(app, "notify_message", {"id": 31, "name": "Lucía Fernández", "text": "Gracias"})
-        self.assertIn("Nuevo mensaje de Lucía Fernández", app.wait_eval("main", BANNER, what="banner 31"))
+        stays(lambda: app.eval("main", BANNER) is None and app.eval("conv-12", BANNER) is None, 1.5,
+              "no banner for the conversation in view")
+        self.invoke(app, "notify_message", {"id": 13, "name": "Lucía Fernández", "text": "Gracias"})
+        self.assertIn("Nuevo mensaje de Lucía Fernández",
+                      app.wait_eval("conv-12", BANNER, what="banner 13 in the focused window"))
+        self.assertIsNone(app.eval("main", BANNER))
+        app.eval("conv-12", REMOVE_BANNER)
 
         # The summary's button shows the conversation list in main.
         x11.activate(app.xid("main"))
@@ -212,6 +217,31 @@ class TestAnnouncements(CommandTest):
         app.wait_url("main", lambda u: u == ORIGIN + "/admin/conversations", what="the list in main")
         self.assertEqual(app.labels(), ["conv-12", "main"])
         self.assertEqual(self.desktop.notifications.all(), [])
+
+    def test_a_focused_window_that_cannot_show_the_banner_gets_a_native_notification(self):
+        service = self.start_service()
+        app = self.start_app_on_service()
+        self.start_fixture_servers()
+        self.assertTrue(app.command("main", "open_conversation", {"id": 12})["ok"])
+        app.wait_loaded("conv-12", ORIGIN + "/admin/conversations/12")
+        self.assertTrue(app.eval("conv-12", SILENCE_POLL))
+        replies = [{"id": 7, "name": "Jorge Pérez", "text": "Gracias"},
+                   {"id": 8, "name": "Ana Ruiz", "text": "Hola"}]
+        pages = [OTHER_HOST_ORIGIN + "/foreign.html", START_PAGE]
+        for count, (page, reply) in enumerate(zip(pages, replies), start=1):
+            with self.subTest(page=page):
+                if page == START_PAGE:
+                    service.stop()  # the start page waits for the service
+                app.control.navigate("main", page)
+                app.wait_loaded("main", page)
+                x11.activate(app.xid("main"))
+                wait_until(lambda: app.window("main")["focused"], 10, "main focused")
+                # Sent by the conversation window's page, as its own poll would not.
+                self.assertTrue(app.command("conv-12", "notify_message", reply)["ok"])
+                shown = wait_until(lambda: len(self.desktop.notifications.all()) >= count
+                                   and self.desktop.notifications.all(), 5, f"notification {count}")
+                self.assertEqual(shown[-1].summary, "Nuevo mensaje de " + reply["name"])
+                self.assertIsNone(app.eval("conv-12", BANNER))
 
 
 class TestInboxLoop(E2ETest):

@@ -15,6 +15,7 @@ from test_commands import unread_title
 SESSION_ENDED = "Quillora · sesión cerrada"
 SERVICE_ERROR = "Quillora · error del servicio"
 NOTIFICATION = ("Tu sesión en el servicio se cerró", "Vuelve a entrar para seguir recibiendo avisos.")
+STRIP = "Tu sesión en el servicio se cerró: vuelve a entrar para seguir recibiendo avisos."
 ONE_POLL = 25  # the poll's 20 s pause, and some slack
 SERVICE_UNREAD = 3
 
@@ -70,13 +71,25 @@ class TestInboxState(E2ETest):
         app.wait_title("main", unread_title(SERVICE_UNREAD), timeout=ONE_POLL)
         self.assertEqual(len(self.desktop.notifications.all()), 1)
 
-    def test_a_session_that_ends_while_the_user_is_in_the_program_gives_no_notification(self):
+    def test_a_session_that_ends_while_the_user_is_in_the_program_is_shown_in_main_not_notified(self):
         service, app = self.signed_in()
-        x11.activate(app.xid("main"))
+        main = app.xid("main")
+        x11.activate(main)
         wait_until(lambda: app.window("main")["focused"], 10, "the main window focused")
         service.end_sessions()
         app.wait_title("main", SESSION_ENDED, timeout=ONE_POLL)
         stays(lambda: self.desktop.notifications.all() == [], 2, "no notification")
+        # Main's own strip says it, and its button leads to the sign-in.
+        strip = wait_until(lambda: app.window("main").get("strip"), 5, "main's strip")
+        self.assertEqual((strip["text"], strip["label"]), (STRIP, "Volver a entrar"))
+        x11.click(main, *strip["button"])
+        app.wait_loaded("main", ORIGIN + "/login")
+        # The strip moves the page down, where the harness's clicks do not
+        # reach: the page's own button is pressed from the page.
+        app.eval("main", "document.getElementById('login').click(); 1")
+        app.wait_loaded("main", ORIGIN + "/admin")
+        app.wait_title("main", unread_title(SERVICE_UNREAD), timeout=ONE_POLL)
+        self.assertNotIn("strip", app.window("main"), "the strip stays after a new sign-in")
 
     def test_a_list_answering_503_three_polls_running_is_a_service_error_until_a_good_poll(self):
         service = self.start_service()

@@ -2,11 +2,9 @@
 start over; the profile lock keeps a second copy off the running one's
 profile."""
 
-import subprocess
-
 from harness import x11
 from harness.base import E2ETest
-from harness.paths import program
+from harness.start_failure import failed_start
 from harness.wait import stays
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
@@ -22,11 +20,11 @@ class TestNoSessionBus(E2ETest):
         main = first.xid("main")
         windows_before = x11.client_list_with(main)
 
-        env = dict(self.desktop.env, **no_bus)
-        second = subprocess.run([str(program())], env=env, capture_output=True, timeout=30)
-        stderr = second.stderr.decode(errors="replace")
-        self.assertNotEqual(second.returncode, 0)
+        # Started from a menu, nobody reads standard error: a dialog tells why.
+        status, stderr, dialog = failed_start(dict(self.desktop.env, **no_bus))
+        self.assertNotEqual(status, 0)
         self.assertIn(MESSAGE, stderr.splitlines())
+        self.assertEqual(dialog, "No se pudo abrir Quillora\n" + MESSAGE[len("no se pudo abrir Quillora: "):])
         stays(lambda: first.running() and first.window("main"), 2, "the first copy and its window")
         self.assertEqual(x11.client_list(), windows_before)
 

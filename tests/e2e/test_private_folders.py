@@ -2,14 +2,13 @@
 cached inbox pages, the window's geometry) are the user's alone after every
 start: created with mode 0700, and tightened when an earlier run or another
 program left them open to others. One owned by another user stops the start
-with a message."""
+with a message and a dialog."""
 
 import os
 import stat
-import subprocess
 
 from harness.base import E2ETest
-from harness.paths import program
+from harness.start_failure import failed_start
 
 APP_ID = "localhost.quillora.desktop"  # the dev build's (scripts/build)
 
@@ -45,8 +44,9 @@ class TestPrivateFolders(E2ETest):
         cache = self.desktop.cache / APP_ID
         cache.mkdir(parents=True, mode=0o755)
         os.chown(cache, 65534, 65534)
-        run = subprocess.run([str(program())], env=self.desktop.env, capture_output=True, timeout=30)
-        self.assertNotEqual(run.returncode, 0)
-        self.assertIn(f"no se pudo abrir Quillora: no se pudo proteger la carpeta {cache}: "
-                      "pertenece a otro usuario", run.stderr.decode(errors="replace").splitlines())
+        status, stderr, dialog = failed_start(self.desktop.env)
+        self.assertNotEqual(status, 0)
+        reason = f"no se pudo proteger la carpeta {cache}: pertenece a otro usuario"
+        self.assertIn("no se pudo abrir Quillora: " + reason, stderr.splitlines())
+        self.assertIn(reason, dialog)
         self.assertEqual(stat.S_IMODE(cache.stat().st_mode), 0o755)

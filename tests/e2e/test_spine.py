@@ -9,7 +9,7 @@ from harness.base import MAIN_SIZE, MAIN_TITLE, SCREEN, START_PAGE, E2ETest
 from harness.layers import asan
 from harness.paths import SLOWDOWN, program
 from harness.service import ORIGIN
-from harness.wait import stays, unchanged, wait_until
+from harness.wait import stays, wait_until
 
 CONVERSATION_SIZE = (560, 820)
 # The test's network is up and the service is not: the start page says so.
@@ -128,7 +128,7 @@ class TestSingleInstance(E2ETest):
                 self.assertEqual(app.labels(), ["main"])
                 self.assertEqual(app.url("main"), ORIGIN + "/admin")
 
-    def test_second_start_with_only_conversation_windows_changes_nothing(self):
+    def test_second_start_with_only_conversation_windows_brings_main_back(self):
         self.start_service()
         app = self.start_app_on_service()
         self.assertEqual(app.command("main", "open_conversation", {"id": 12})["ok"], True)
@@ -142,16 +142,20 @@ class TestSingleInstance(E2ETest):
 
         wait_until(lambda: x11.active_window() == conversation, 5, "the conversation window to get focus")
 
-        def state():
-            return (x11.client_list(), x11.title(conversation), app.url("conv-12"), x11.active_window(),
-                    x11.is_hidden(conversation))
-        before = state()
+        # The inbox comes back: main is built again, in front; the
+        # conversation window stays as it was. Arguments change nothing.
         status, seconds, output = app.second_start(["--otra"])
         self.assertEqual(status, 0, output)
         self.assertLess(seconds, 2.0 * SLOWDOWN)
-        unchanged(state, 2, "the running instance")
-        self.assertEqual(state(), before)
-        self.assertEqual(app.labels(), ["conv-12"])
+        app.wait_window("main")
+        main = wait_until(lambda: app.xid("main"), 10, "the main window's X id")
+        wait_until(lambda: x11.active_window() == main, 10, "the main window in front")
+        app.wait_loaded("main", ORIGIN + "/admin")
+        self.assertEqual(app.labels(), ["conv-12", "main"])
+        self.assertEqual((x11.title(conversation), app.url("conv-12")),
+                         ("María López", ORIGIN + "/admin/conversations/12"))
+        x11.close(main)
+        wait_until(lambda: app.labels() == ["conv-12"], 10, "the main window to close again")
 
         # Closing the last window ends the program, successfully and in order:
         # every owner of the back end is destroyed, the shell last.

@@ -1,10 +1,11 @@
 """The browser keys of a shell window: reload, back and forward, the find bar
-and printing, pressed on the real window; keys the page handles stay its own."""
+and printing, pressed on the real window; keys the page handles stay its own.
+Ctrl+W closes a conversation window, and its zoom is kept for the next one."""
 
 from harness import x11
-from harness.base import E2ETest
+from harness.base import MAIN_SIZE, E2ETest
 from harness.service import ORIGIN
-from harness.wait import wait_until
+from harness.wait import stays, wait_until
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 
@@ -170,3 +171,45 @@ class TestPrint(WindowKeysTest):
         wait_until(lambda: dialog not in x11.client_list(), 10, "the print dialog to close")
         self.assertTrue(app.running())
         self.assertEqual(app.labels(), ["main"])
+
+
+class TestConversationWindows(WindowKeysTest):
+    def open_conversation(self, app, conversation):
+        self.assertTrue(app.command("main", "open_conversation", {"id": conversation})["ok"])
+        label = f"conv-{conversation}"
+        app.wait_loaded(label, f"{LIST}/{conversation}")
+        return label, wait_until(lambda: app.xid(label), 10, f"the X id of {label}")
+
+    def test_ctrl_w_closes_a_conversation_window_and_not_main(self):
+        app, main = self.open()
+        label, conversation = self.open_conversation(app, 12)
+        x11.activate(conversation)
+        x11.key(conversation, "ctrl+w")
+        wait_until(lambda: app.window(label) is None, 5, "Ctrl+W to close the conversation window")
+        self.assertEqual(app.labels(), ["main"])
+        x11.activate(main)
+        x11.key(main, "ctrl+w")
+        stays(lambda: app.labels() == ["main"] and app.running(), 2, "main to stay open")
+
+    def test_zoom_set_in_one_conversation_window_applies_to_the_next_and_after_a_restart(self):
+        app, main = self.open()
+        label, conversation = self.open_conversation(app, 12)
+        width = app.eval(label, "window.innerWidth")
+        x11.activate(conversation)
+        x11.key(conversation, "ctrl+plus")
+        zoomed = wait_until(lambda: (lambda w: w if w < width else None)(app.eval(label, "window.innerWidth")),
+                            5, "the conversation to zoom in")
+        x11.key(conversation, "ctrl+w")
+        wait_until(lambda: app.window(label) is None, 5, "the conversation window to close")
+
+        label, conversation = self.open_conversation(app, 13)
+        wait_until(lambda: app.eval(label, "window.innerWidth") == zoomed, 5, "the next window's zoom")
+        self.assertEqual(app.eval("main", "window.innerWidth"), MAIN_SIZE[0], "main keeps its own zoom")
+
+        x11.key(conversation, "ctrl+w")
+        wait_until(lambda: app.window(label) is None, 5, "the conversation window to close")
+        x11.close(main)
+        self.assertEqual(app.wait_exit(15), 0)
+        app = self.start_app_on_service()
+        label, _conversation = self.open_conversation(app, 14)
+        wait_until(lambda: app.eval(label, "window.innerWidth") == zoomed, 5, "the zoom after a restart")

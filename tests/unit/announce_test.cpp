@@ -33,8 +33,12 @@ struct AnnounceTest : ::testing::Test {
   Announcer announcer{shell, "https://svc.example", notified, [this] { return now; }};
 };
 
-TEST_F(AnnounceTest, DecisionTable) {
-  enum Outcome { kNothing, kBanner, kNative };
+// Where an announcement lands: nothing when a focused window shows that
+// conversation, the banner in the focused window when its document is the
+// service's, else a native notification that is kept for later.
+TEST_F(AnnounceTest, RoutingTable) {
+  constexpr const char* kNothing = "nothing";
+  constexpr const char* kNative = "native";
   struct Window {
     const char* label;
     std::optional<std::string> url;
@@ -44,7 +48,7 @@ TEST_F(AnnounceTest, DecisionTable) {
     const char* what;
     std::vector<Window> windows;
     std::uint64_t id;
-    Outcome outcome;
+    const char* outcome;  // kNothing, kNative or the label of the window with the banner
   };
   const std::string list = "https://svc.example/admin/conversations";
   const Case cases[] = {
@@ -53,45 +57,54 @@ TEST_F(AnnounceTest, DecisionTable) {
       {"list, first pair counts",
        {{"main", list + "?conversation=13&conversation=12", true}},
        12,
-       kBanner},
-      {"list with other id", {{"main", list + "?conversation=13", true}}, 12, kBanner},
-      {"list, not a number", {{"main", list + "?conversation=12a", true}}, 12, kBanner},
-      {"list, trailing slash", {{"main", list + "/?conversation=12", true}}, 12, kBanner},
-      // Candidates' texts go only into a page of the service host.
+       "main"},
+      {"list with other id", {{"main", list + "?conversation=13", true}}, 12, "main"},
+      {"list, not a number", {{"main", list + "?conversation=12a", true}}, 12, "main"},
+      {"list, trailing slash", {{"main", list + "/?conversation=12", true}}, 12, "main"},
+      // Candidates' texts go only into the service's document; a focused
+      // window showing anything else cannot show the banner.
       {"list of another host",
        {{"main", "https://other.example/admin/conversations?conversation=12", true}},
        12,
-       kNothing},
+       kNative},
       {"main on another host, conversation focused",
        {{"main", "https://other.example/admin", false}, {"conv-3", list + "/3", true}},
        12,
-       kNothing},
+       "conv-3"},
       // The service host on another scheme or port is another origin.
       {"main on the service host over http",
        {{"main", "http://svc.example/admin", true}},
        12,
-       kNothing},
-      {"main on another port", {{"main", "https://svc.example:8443/admin", true}}, 12, kNothing},
+       kNative},
+      {"main on another port", {{"main", "https://svc.example:8443/admin", true}}, 12, kNative},
       {"its page on another port does not silence it",
        {{"main", list, false},
         {"conv-12", "https://svc.example:8443/admin/conversations/12", true}},
        12,
-       kBanner},
-      {"main on a subdomain", {{"main", "https://x.svc.example/admin", true}}, 12, kNothing},
+       kNative},
+      {"main on a subdomain", {{"main", "https://x.svc.example/admin", true}}, 12, kNative},
       {"its own page", {{"main", list, false}, {"conv-12", list + "/12", true}}, 12, kNothing},
       {"another conversation's page",
        {{"main", list, false}, {"conv-12", list + "/12", true}},
        13,
-       kBanner},
+       "conv-12"},
       {"its page shown in main", {{"main", list + "/12?tab=1#end", true}}, 12, kNothing},
       {"unfocused window showing it", {{"main", list + "/12", false}}, 12, kNative},
-      {"start page focused", {{"main", "quillora://app/index.html", true}}, 12, kNothing},
-      {"address unreadable", {{"main", std::nullopt, true}}, 12, kNothing},
+      {"start page focused", {{"main", "quillora://app/index.html", true}}, 12, kNative},
+      {"address unreadable", {{"main", std::nullopt, true}}, 12, kNative},
       {"focus unreadable", {{"main", list + "/12", std::nullopt}}, 12, kNative},
       {"nothing focused", {{"main", list, false}, {"conv-3", list + "/3", false}}, 12, kNative},
-      {"summary, focused", {{"main", list, true}}, 0, kBanner},
+      {"summary, focused", {{"main", list, true}}, 0, "main"},
+      {"summary in a conversation window",
+       {{"main", list, false}, {"conv-3", list + "/3", true}},
+       0,
+       "conv-3"},
       {"summary, list with 0", {{"main", list + "?conversation=0", true}}, 0, kNothing},
-      {"focused, main closed", {{"conv-3", list + "/3", true}}, 12, kNothing},
+      {"focused, main closed", {{"conv-3", list + "/3", true}}, 12, "conv-3"},
+      {"focused on another site, main closed",
+       {{"conv-3", "https://other.example/", true}},
+       12,
+       kNative},
       {"no window at all", {}, 12, kNative},
   };
   for (const auto& c : cases) {
@@ -104,17 +117,25 @@ TEST_F(AnnounceTest, DecisionTable) {
 
     a.announce(c.id, "Ana", "Hola");
 
-    auto main = fresh.fake("main");
-    const auto banners = main ? main->scripts : std::vector<std::string>{};
-    EXPECT_EQ(banners.size(), c.outcome == kBanner ? 1u : 0u);
-    EXPECT_EQ(fresh.notifications.size(), c.outcome == kNative ? 1u : 0u);
-    EXPECT_EQ(record.take().has_value(), c.outcome == kNative);
+    const std::string outcome = c.outcome;
     for (const auto& w : fresh.created) {
-      if (w->spec.label != "main") {
-        EXPECT_TRUE(w->scripts.empty());
-      }
+      EXPECT_EQ(w->scripts, w->spec.label == outcome
+                                ? std::vector<std::string>{banner_script(c.id, "Ana", "Hola")}
+                                : std::vector<std::string>{})
+          << w->spec.label;
     }
+    EXPECT_EQ(fresh.notifications.size(), outcome == kNative ? 1u : 0u);
+    EXPECT_EQ(record.take().has_value(), outcome == kNative);
   }
+}
+
+TEST_F(AnnounceTest, AFailedBannerFallsBackToTheNativeNotification) {
+  // The focused window goes between the focus test and the script.
+  auto conv = add_window(shell, "conv-3", "https://svc.example/admin/conversations/3", true);
+  conv->fail_scripts = true;
+  announcer.announce(12, "Ana", "Hola");
+  EXPECT_EQ(shell.notifications.size(), 1u);
+  EXPECT_TRUE(notified.take());
 }
 
 TEST_F(AnnounceTest, BannerCarriesIdNameAndTextQuoted) {
@@ -236,7 +257,8 @@ TEST_F(AnnounceTest, NoReplayIntoAPageThatLeftTheService) {
 
 TEST_F(AnnounceTest, GoesByTheCommittedDocumentNotTheAddressShown) {
   // The service's address shown while another document runs (or none has
-  // committed yet): no banner, and no silence either.
+  // committed yet): no banner there, no silence either, but the native
+  // notification.
   for (const std::optional<std::string>& committed :
        {std::optional<std::string>("https://other.example/admin"), std::optional<std::string>()}) {
     FakeShell fresh;
@@ -247,7 +269,7 @@ TEST_F(AnnounceTest, GoesByTheCommittedDocumentNotTheAddressShown) {
     a.announce(12, "Ana", "Hola");
     a.announce(13, "Eva", "Hola");
     EXPECT_TRUE(main->scripts.empty()) << committed.value_or("(none)");
-    EXPECT_TRUE(fresh.notifications.empty());
+    EXPECT_EQ(fresh.notifications.size(), 2u);
   }
 }
 

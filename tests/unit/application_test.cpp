@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/announce.h"
 #include "app/poll.h"
@@ -116,14 +117,85 @@ TEST_F(ApplicationTest, SecondStartBringsTheMainWindowToTheFrontIfOpen) {
   app->second_instance();
   EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_EQ(shell.created.size(), 1u);
+}
 
+// With the main window closed no inbox check runs: each conversation window
+// says so, and every way back builds main again, as at start, once.
+TEST_F(ApplicationTest, AClosedInboxIsToldAndEveryWayBackBuildsMainAgain) {
+  using Action = shell::NotificationAction;
+  const struct {
+    const char* what;
+    std::function<void(shell::AppDelegate&, FakeShell&)> come_back;
+  } ways[] = {
+      {"a later start", [](shell::AppDelegate& a, FakeShell&) { a.second_instance(); }},
+      {"a click on the application's notification",
+       [](shell::AppDelegate& a, FakeShell&) { a.notification_action(Action::kActivate, ""); }},
+      {"a click on a summary notification",
+       [](shell::AppDelegate& a, FakeShell&) {
+         a.notification_action(Action::kOpenConversationList, "");
+       }},
+      {"a click on the session notification",
+       [](shell::AppDelegate& a, FakeShell&) { a.notification_action(Action::kSignIn, ""); }},
+      {"the strip's button",
+       [](shell::AppDelegate&, FakeShell& s) { s.fake("conv-7")->strip->pressed(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    FakeShell fresh;
+    int polls = 0;
+    auto a = make_application(
+        fresh, Settings{"https://svc.example", "svc.example", "quillora://app", "/*page script*/"},
+        [&polls](shell::Shell&, std::string) {
+          ++polls;
+          return shell::Expected<std::jthread>(std::jthread());
+        },
+        [] { return std::chrono::steady_clock::time_point{}; });
+    ASSERT_TRUE(a->setup().ok());
+    Settled opened;
+    a->command({"open_conversation", R"({"id":7})", "main", "https://svc.example/admin"},
+               opened.reply());
+    auto conv7 = fresh.fake("conv-7");
+    ASSERT_TRUE(conv7);
+    EXPECT_FALSE(conv7->strip) << "no strip while main is open";
+
+    auto old_main = fresh.fake("main");
+    old_main->close();
+    a->window_event(*old_main, shell::WindowEvent::kClosed);
+    ASSERT_TRUE(conv7->strip);
+    EXPECT_EQ(conv7->strip->text, "El buzón está cerrado: no recibirás avisos nuevos");
+    EXPECT_EQ(conv7->strip->button, "Abrir el buzón");
+    // A conversation opened meanwhile is told too.
+    Settled other;
+    a->command(
+        {"open_conversation", R"({"id":8})", "conv-7", "https://svc.example/admin/conversations/7"},
+        other.reply());
+    ASSERT_TRUE(fresh.fake("conv-8") && fresh.fake("conv-8")->strip);
+
+    way.come_back(*a, fresh);
+    auto main = fresh.fake("main");
+    ASSERT_TRUE(main);
+    EXPECT_NE(main, old_main);
+    testing::expect_main_window_settings(main->spec);
+    EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+    EXPECT_FALSE(conv7->strip);
+    EXPECT_FALSE(fresh.fake("conv-8")->strip);
+    EXPECT_EQ(polls, 1) << "the running poll finds the new main by its label";
+
+    // Back again: the open main is only brought forward.
+    a->second_instance();
+    EXPECT_EQ(fresh.created.size(), 4u);
+  }
+}
+
+TEST_F(ApplicationTest, ClosingAConversationWindowTellsNothing) {
+  ASSERT_TRUE(app->setup().ok());
   ASSERT_EQ(send("open_conversation", R"({"id":7})").resolved, "null");
-  auto conv = shell.fake("conv-7");
-  conv->actions.clear();
-  main->close();
-  app->second_instance();  // only a conversation window is open: nothing changes
-  EXPECT_TRUE(conv->actions.empty());
-  EXPECT_EQ(shell.created.size(), 2u);
+  ASSERT_EQ(send("open_conversation", R"({"id":8})").resolved, "null");
+  auto conv7 = shell.fake("conv-7");
+  conv7->close();
+  app->window_event(*conv7, shell::WindowEvent::kClosed);
+  EXPECT_FALSE(shell.fake("conv-8")->strip);
+  EXPECT_FALSE(shell.fake("main")->strip);
 }
 
 TEST_F(ApplicationTest, CommandsFromPagesReachTheirWork) {
@@ -201,6 +273,26 @@ TEST_F(ApplicationTest, TheInboxStateReachesTheTitleAndTheSessionNotificationLea
   EXPECT_FALSE(send("set_unread", R"({"count":2})").rejected);
   EXPECT_EQ(main->title, "Quillora · 2 por atender");
   EXPECT_EQ(shell.notification_records.size(), 1u);
+}
+
+TEST_F(ApplicationTest, ASessionEndedWhileTheUserIsHereIsShownInMain) {
+  ASSERT_TRUE(app->setup().ok());
+  auto main = shell.fake("main");
+  ASSERT_EQ(send("open_conversation", R"({"id":7})").resolved, "null");
+  shell.fake("conv-7")->is_focused = true;  // working in a conversation window
+  main->actions.clear();
+
+  EXPECT_FALSE(send("set_inbox_state", R"({"state":"session_ended"})").rejected);
+  EXPECT_TRUE(shell.notification_records.empty());
+  EXPECT_EQ(main->title, "Quillora · sesión cerrada");
+  ASSERT_TRUE(main->strip);
+  EXPECT_EQ(main->strip->button, "Volver a entrar");
+  main->strip->pressed();
+  EXPECT_EQ(main->navigations, std::vector<std::string>{"https://svc.example/admin"});
+  EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+
+  EXPECT_FALSE(send("set_unread", R"({"count":2})").rejected);  // signed in again
+  EXPECT_FALSE(main->strip);
 }
 
 TEST_F(ApplicationTest, FailedConversationWindowIsReportedToThePage) {

@@ -29,7 +29,8 @@ class FakeWindow : public shell::Window {
   // The address the document committed with, when a test sets it apart from
   // current_url (a move inside the page, a load on its way).
   std::optional<std::optional<std::string>> committed_url;
-  std::vector<std::string> notices;  // the window's own notices, in order
+  std::vector<std::string> notices;   // the window's own notices, in order
+  std::optional<shell::Strip> strip;  // the strip shown now
   std::optional<bool> is_focused = false;
   std::optional<shell::Point> position = shell::Point{100, 50};
   std::optional<double> scale = 1.0;
@@ -40,6 +41,7 @@ class FakeWindow : public shell::Window {
   std::vector<shell::Point> moves;
   std::vector<std::string> actions;  // "unminimize", "show", "focus", in order
   bool fail_operations = false;      // every operation reports failure
+  bool fail_scripts = false;         // only evaluate_script reports failure
 
   std::string label() const override { return spec.label; }
   std::optional<std::string> url() const override { return alive() ? current_url : std::nullopt; }
@@ -60,11 +62,23 @@ class FakeWindow : public shell::Window {
     return true;
   }
   bool navigate(std::string_view u) override { return record(navigations, std::string(u)); }
-  bool evaluate_script(std::string_view s) override { return record(scripts, std::string(s)); }
+  bool evaluate_script(std::string_view s) override {
+    return !fail_scripts && record(scripts, std::string(s));
+  }
   bool unminimize() override { return record(actions, std::string("unminimize")); }
   bool show() override { return record(actions, std::string("show")); }
   bool focus() override { return record(actions, std::string("focus")); }
   bool show_notice(std::string_view text) override { return record(notices, std::string(text)); }
+  bool show_strip(shell::Strip s) override {
+    if (!alive()) return false;
+    strip = std::move(s);
+    return true;
+  }
+  bool hide_strip() override {
+    if (!alive()) return false;
+    strip.reset();
+    return true;
+  }
 
   // The user closes the window: its label is free again.
   void close();

@@ -58,6 +58,8 @@ TEST_F(WindowKindsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_EQ(spec.min_inner_size, (shell::Size{420, 560}));
   EXPECT_EQ(spec.background, (shell::Rgba{251, 244, 236, 255}));
   EXPECT_TRUE(spec.user_zoom);
+  EXPECT_EQ(spec.zoom_memory, "conversation");  // shared by every conversation window
+  EXPECT_TRUE(spec.close_by_key);
   EXPECT_FALSE(spec.center);
   EXPECT_FALSE(spec.remember_geometry);
   EXPECT_TRUE(spec.share_web_process);
@@ -286,9 +288,15 @@ TEST_F(WindowKindsTest, IdZeroShowsTheListInTheMainWindow) {
   EXPECT_EQ(main->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_EQ(shell.created.size(), 1u);
 
+  // A closed main comes back, as at start, in front.
   main->close();
   EXPECT_TRUE(open_conversation(context, 0, std::nullopt).ok());
-  EXPECT_EQ(shell.created.size(), 1u);
+  ASSERT_EQ(shell.created.size(), 2u);
+  auto again = shell.fake("main");
+  ASSERT_TRUE(again);
+  testing::expect_main_window_settings(again->spec);
+  EXPECT_TRUE(again->navigations.empty());
+  EXPECT_EQ(again->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
 }
 
 TEST_F(WindowKindsTest, WithoutMainWindowAConversationOpensUnmoved) {
@@ -298,6 +306,9 @@ TEST_F(WindowKindsTest, WithoutMainWindowAConversationOpensUnmoved) {
   ASSERT_TRUE(conv);
   EXPECT_TRUE(conv->moves.empty());
   EXPECT_EQ(conv->actions, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  // It says that no inbox check runs.
+  ASSERT_TRUE(conv->strip);
+  EXPECT_EQ(conv->strip->text, "El buzón está cerrado: no recibirás avisos nuevos");
 }
 
 TEST_F(WindowKindsTest, FailedCreationIsReturnedAndNothingElseHappens) {

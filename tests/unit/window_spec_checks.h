@@ -18,6 +18,8 @@ inline void expect_main_window_settings(const shell::WindowSpec& spec) {
   EXPECT_EQ(spec.min_inner_size, (shell::Size{1000, 560}));
   EXPECT_EQ(spec.background, (shell::Rgba{251, 244, 236, 255}));
   EXPECT_TRUE(spec.user_zoom);
+  EXPECT_EQ(spec.zoom_memory, "main");
+  EXPECT_FALSE(spec.close_by_key);  // closed only by the user's deliberate act
   EXPECT_TRUE(spec.center);
   EXPECT_TRUE(spec.remember_geometry);
   EXPECT_TRUE(spec.share_web_process);

@@ -51,10 +51,6 @@ TEST(KnownFolders, DownloadsIsTheUsersOwnFolderAndExists) {
   EXPECT_EQ(downloads->wstring().rfind(home_text, 0), 0u) << downloads->string();
 }
 
-TEST(KnownFolders, TheTemporaryFolderExists) {
-  EXPECT_TRUE(std::filesystem::is_directory(temporary_folder()));
-}
-
 TEST(ProfileLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   auto folder = test::fresh_folder(L"lock");
   ProfileLock::Failure failure;

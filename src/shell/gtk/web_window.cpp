@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shell/bridge_page.h"
+#include "shell/gtk/action_strip.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/files_into_page.h"
@@ -88,7 +89,10 @@ void WebWindow::build(const std::string& content_url) {
   const GdkRGBA background = to_gdk(spec_.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_->arm(view_);
-  if (spec_.user_zoom) zoom_ = std::make_unique<UserZoom>(view_);
+  if (spec_.user_zoom) {
+    zoom_ = std::make_unique<UserZoom>(
+        view_, zoom_memory_file(shell_.options().app_id, spec_.zoom_memory));
+  }
   navigation_ = std::make_unique<NavigationReports>(shell_, view_, spec_);
   load_reports_ = std::make_unique<LoadReports>(view_, spec_);
   permissions_ = std::make_unique<PagePermissions>(view_, spec_);
@@ -112,7 +116,8 @@ void WebWindow::build(const std::string& content_url) {
   gtk_container_add(GTK_CONTAINER(window_), box);
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url, spec_);
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
-  keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_);
+  strip_ = std::make_unique<ActionStrip>(GTK_BOX(box));
+  keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_, spec_.close_by_key);
   files_into_page_ = std::make_unique<FilesIntoPage>(view_);
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
   if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
@@ -132,6 +137,7 @@ WebWindow::~WebWindow() {
   geometry_.reset();
   files_into_page_.reset();
   keys_.reset();
+  strip_.reset();
   notice_bar_.reset();
   recovery_.reset();
   find_bar_.reset();
@@ -153,6 +159,10 @@ void WebWindow::navigate(const std::string& url) {
 }
 
 void WebWindow::show_notice(std::string_view text) { notice_bar_->show(text); }
+
+void WebWindow::show_strip(shell::Strip strip) { strip_->show(std::move(strip)); }
+
+void WebWindow::hide_strip() { strip_->hide(); }
 
 bool WebWindow::document_settled() const { return bridge_->document_settled(); }
 
@@ -183,8 +193,13 @@ gboolean WebWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<WebWindow*>(self);
-  w->shell_.forget_window(w);  // the last owner: the window is gone from here on
-}
+  // Kept through the handler; the shell's list no longer has it.
+  auto keep = w->shell_.window_by_view(w->view_);
+  w->shell_.forget_window(w);
+  if (auto* delegate = w->shell_.delegate(); delegate && keep) {
+    delegate->window_event(*w->handle_, shell::WindowEvent::kClosed);
+  }
+}  // the last owner goes here: the window is gone from here on
 
 // --- the handle ---
 
@@ -272,6 +287,20 @@ bool WindowHandle::show_notice(std::string_view text) {
   auto w = window_.lock();
   if (!w) return false;
   w->show_notice(text);
+  return true;
+}
+
+bool WindowHandle::show_strip(shell::Strip strip) {
+  auto w = window_.lock();
+  if (!w) return false;
+  w->show_strip(std::move(strip));
+  return true;
+}
+
+bool WindowHandle::hide_strip() {
+  auto w = window_.lock();
+  if (!w) return false;
+  w->hide_strip();
   return true;
 }
 

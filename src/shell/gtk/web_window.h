@@ -30,6 +30,7 @@ class FilesIntoPage;
 class WebProcessRecovery;
 class LoadReports;
 class NoticeBar;
+class ActionStrip;
 
 // Lives exactly as long as its GtkWindow: the shell drops it when the window
 // is destroyed, and handles then find nothing.
@@ -69,6 +70,9 @@ class WebWindow {
 
   // Shows the window's own notice above the page.
   void show_notice(std::string_view text);
+  // Shows or hides the window's strip with its button above the page.
+  void show_strip(shell::Strip strip);
+  void hide_strip();
 
 #ifdef QUILLORA_TEST_HOOKS
   void report(WindowState& state) const;  // for the test hooks
@@ -96,6 +100,7 @@ class WebWindow {
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<NoticeBar> notice_bar_;
+  std::unique_ptr<ActionStrip> strip_;
   std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
@@ -122,6 +127,8 @@ class WindowHandle final : public shell::Window {
   bool show() override;
   bool focus() override;
   bool show_notice(std::string_view text) override;
+  bool show_strip(shell::Strip strip) override;
+  bool hide_strip() override;
 
  private:
   std::weak_ptr<WebWindow> window_;

@@ -5,7 +5,17 @@
 namespace quillora::gtk {
 namespace {
 
-enum class Action { kNone, kReload, kReloadPastCache, kBack, kForward, kFind, kPrint, kEscape };
+enum class Action {
+  kNone,
+  kReload,
+  kReloadPastCache,
+  kBack,
+  kForward,
+  kFind,
+  kPrint,
+  kEscape,
+  kClose
+};
 
 // The key as the first keyboard layout names it, so that Ctrl+R is Ctrl+R
 // on a Cyrillic or Greek layout too.
@@ -44,6 +54,8 @@ Action action_for(guint keyval, guint modifiers) {
       return ctrl ? Action::kFind : Action::kNone;
     case GDK_KEY_p:
       return ctrl ? Action::kPrint : Action::kNone;
+    case GDK_KEY_w:
+      return ctrl ? Action::kClose : Action::kNone;
     case GDK_KEY_Escape:
       return modifiers == 0 ? Action::kEscape : Action::kNone;
     default:
@@ -58,10 +70,11 @@ struct PrintJob {
 
 }  // namespace
 
-WindowKeys::WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find)
+WindowKeys::WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find, bool close_by_key)
     : window_(GTK_WINDOW(g_object_ref(window))),
       view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
-      find_(find) {
+      find_(find),
+      close_by_key_(close_by_key) {
   // Back and forward before the page: WebKit's own keyboard scrolling takes
   // Alt with an arrow, so those would never come back unhandled.
   signals_.connect(window_, "key-press-event",
@@ -112,6 +125,11 @@ bool WindowKeys::handle(const GdkEventKey& event, bool before_page) {
       return true;
     case Action::kEscape:
       return find_.close();
+    case Action::kClose:
+      if (!close_by_key_) return false;
+      // As the window manager's close: the window is destroyed.
+      gtk_window_close(window_);
+      return true;
   }
   return false;
 }

@@ -1,9 +1,9 @@
 // The keys of a shell window that people know from a browser: F5 and Ctrl+R
 // reload (with Shift, or Ctrl+F5, past the cache), Alt+Left and Alt+Right go
 // back and forward, Ctrl+F opens the find bar, Ctrl+P prints the page, and
-// Escape closes the find bar. Keys that the page or the find bar handle stay
-// theirs, except Alt+Left and Alt+Right, which WebKit's keyboard scrolling
-// would otherwise always take.
+// Escape closes the find bar; Ctrl+W closes a window that allows it. Keys that the page or the find
+// bar handle stay theirs, except Alt+Left and Alt+Right, which WebKit's keyboard scrolling would
+// otherwise always take.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -17,8 +17,8 @@ class FindBar;
 
 class WindowKeys {
  public:
-  // `find` must outlive this object.
-  WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find);
+  // `find` must outlive this object; `close_by_key`: Ctrl+W closes the window.
+  WindowKeys(GtkWindow* window, WebKitWebView* view, FindBar& find, bool close_by_key);
   ~WindowKeys();
   WindowKeys(const WindowKeys&) = delete;
   WindowKeys& operator=(const WindowKeys&) = delete;
@@ -33,6 +33,7 @@ class WindowKeys {
   WebKitWebView* view_;
   SignalConnections signals_;
   FindBar& find_;
+  bool close_by_key_;
 };
 
 }  // namespace quillora::gtk

@@ -19,7 +19,4 @@ std::optional<std::filesystem::path> profile_folder(const std::wstring& app_id);
 // shared one.
 std::optional<std::filesystem::path> downloads_folder();
 
-// The temporary folder for this user.
-std::filesystem::path temporary_folder();
-
 }  // namespace quillora::shell::windows

@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "shell/windows/desktop_integration.h"
 #include "shell/windows/known_folders.h"
 #include "shell/windows/profile_lock.h"
 #include "shell/windows/single_instance.h"
@@ -48,10 +51,17 @@ struct Running {
   std::unique_ptr<SystemEvents> system_events;
   std::unique_ptr<AppDelegate> delegate;
   std::optional<StartFailure> failure;
+  std::unique_ptr<DesktopIntegration> desktop;
+  // Clicks on toasts that came before the delegate was set up (the system
+  // starts the program for a click), handed to it once it is.
+  bool delegate_ready = false;
+  std::vector<std::pair<NotificationAction, std::string>> early_clicks;
 
   ~Running() {
     system_events.reset();
     delegate.reset();
+    if (shell) shell->set_desktop(nullptr);
+    desktop.reset();
     if (shell) shell->drop_host();
     shell.reset();
   }
@@ -100,6 +110,16 @@ int run(const RunOptions& options, const std::wstring& command_line) {
   }
 
   r.shell = std::make_unique<Win32Shell>(ui);
+  r.desktop = std::make_unique<DesktopIntegration>(
+      app_id, [&ui](std::function<void()> task) { return ui.post(std::move(task)); },
+      [&r](NotificationAction action, const std::string& target) {
+        if (r.delegate_ready) {
+          r.delegate->notification_action(action, target);
+        } else {
+          r.early_clicks.emplace_back(action, target);
+        }
+      });
+  r.shell->set_desktop(r.desktop.get());
   TopWindow::set_last_closed([&ui] { ui.quit(0); });
 
   WebHostSettings settings;
@@ -118,6 +138,7 @@ int run(const RunOptions& options, const std::wstring& command_line) {
     }
     WebHost* web = host.get();
     r.shell->set_host(std::move(host));
+    r.desktop->register_for_current_user();
     r.delegate = options.make_delegate(*r.shell);
     web->set_delegate(r.delegate.get());
     if (!r.delegate) {
@@ -132,7 +153,11 @@ int run(const RunOptions& options, const std::wstring& command_line) {
     if (!ready) {
       r.failure = StartFailure{StartFailure::Kind::kOther, ready.error().message};
       ui.quit(1);
+      return;
     }
+    r.delegate_ready = true;
+    for (const auto& [action, target] : std::exchange(r.early_clicks, {}))
+      r.delegate->notification_action(action, target);
   });
   int code = ui.run();
   TopWindow::set_last_closed(nullptr);

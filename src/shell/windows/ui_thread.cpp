@@ -83,8 +83,8 @@ int UiThread::run() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  // Tasks still queued are dropped now, not when this object goes: a thread
-  // waiting on one (url_of) is released while the program takes itself down.
+  // Tasks still queued are dropped now, not when this object goes: what they
+  // hold is released while the program takes itself down, not after it.
   std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);

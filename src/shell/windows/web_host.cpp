@@ -100,7 +100,10 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   bool unminimize() override { return top_->unminimize(); }
   bool show() override { return top_->show(); }
   bool focus() override { return top_->focus(); }
+  // The window's own notice and strip are not built on Windows yet.
   bool show_notice(std::string_view) override { return false; }
+  bool show_strip(Strip) override { return false; }
+  bool hide_strip() override { return false; }
 
   const WindowSpec& spec() const { return spec_; }
 
@@ -239,6 +242,9 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
     // The window is gone: its view with it, and the host's reference last.
     detach();
     host_.forget(this);
+    if (auto* delegate = host_.settings().delegate) {
+      delegate->window_event(*this, WindowEvent::kClosed);
+    }
   };
   top_ = TopWindow::create(spec, std::move(events));
   return top_ != nullptr;

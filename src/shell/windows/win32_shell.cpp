@@ -28,15 +28,19 @@ bool Win32Shell::post_after(std::chrono::milliseconds delay, std::function<void(
   return ui_.post_after(delay, std::move(task));
 }
 
-bool Win32Shell::notify(const Notification&) { return false; }
+bool Win32Shell::notify(const Notification& notification) {
+  return desktop_ && desktop_->notify(notification);
+}
 
-bool Win32Shell::withdraw_notification(std::string_view) { return false; }
+bool Win32Shell::withdraw_notification(std::string_view tag) {
+  return desktop_ && desktop_->withdraw_notification(tag);
+}
 
 bool Win32Shell::show_in_folder(const std::filesystem::path& file) {
   return windows::show_in_folder(file);
 }
 
-bool Win32Shell::set_badge(std::uint32_t) { return false; }
+bool Win32Shell::set_badge(std::uint32_t count) { return desktop_ && desktop_->set_badge(count); }
 
 bool Win32Shell::open_external(std::string_view url) { return open_with_system(url); }
 

@@ -7,6 +7,7 @@
 
 #include "shell/app.h"
 #include "shell/shell.h"
+#include "shell/windows/desktop_integration.h"
 #include "shell/windows/ui_thread.h"
 #include "shell/windows/web_host.h"
 
@@ -19,14 +20,15 @@ class Win32Shell final : public Shell {
 
   void set_host(std::unique_ptr<WebHost> host) { host_ = std::move(host); }
   void drop_host() { host_.reset(); }
+  // Toasts and the taskbar count; without it (or before it is set) nothing
+  // is shown, and the rules fall back as when no notification service answers.
+  void set_desktop(DesktopIntegration* desktop) { desktop_ = desktop; }
 
   Expected<std::shared_ptr<Window>> create_window(WindowSpec spec) override;
   std::shared_ptr<Window> find_window(std::string_view label) override;
   std::vector<std::shared_ptr<Window>> windows() override;
   bool post(std::function<void()> task) override;
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
-  // Toasts and the taskbar count are not built yet: nothing is shown, and the
-  // rules fall back as when no notification service answers.
   bool notify(const Notification& notification) override;
   bool withdraw_notification(std::string_view tag) override;
   bool show_in_folder(const std::filesystem::path& file) override;
@@ -37,6 +39,7 @@ class Win32Shell final : public Shell {
  private:
   UiThread& ui_;
   std::unique_ptr<WebHost> host_;
+  DesktopIntegration* desktop_ = nullptr;
 };
 
 }  // namespace quillora::shell::windows

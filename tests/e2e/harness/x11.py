@@ -68,6 +68,13 @@ def title(xid):
     return None
 
 
+def text_property(xid, name):
+    """A window's UTF-8 text property; None when it has none."""
+    out = _prop(xid, name) or ""
+    match = re.search(r'= "(.*)"\s*$', out, re.S)
+    return _unescape_xprop(match.group(1)).replace("\\n", "\n") if match else None
+
+
 def titled(text):
     """Managed windows whose title is exactly `text`."""
     return [xid for xid in client_list() if title(xid) == text]

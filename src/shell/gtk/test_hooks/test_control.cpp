@@ -63,6 +63,17 @@ bool accelerated(WebKitWebView* view) {
          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
+// The centre of `button` in `window`'s pixels.
+json button_center(GtkWindow* window, GtkWidget* button) {
+  GtkAllocation size;
+  gtk_widget_get_allocation(button, &size);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2, size.height / 2, &x,
+                                   &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return {x * scale, y * scale};
+}
+
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
   for (const auto& handle : shell.windows()) {
@@ -83,14 +94,13 @@ json describe_windows(GtkShell& shell) {
     if (state.notice_bar) entry["notice_bar"] = *state.notice_bar;
     if (state.recovery_notice) {
       // The notice's text and where its reload button is, in window pixels.
-      GtkWidget* button = state.reload_button;
-      GtkAllocation size;
-      gtk_widget_get_allocation(button, &size);
-      int x = 0, y = 0;
-      gtk_widget_translate_coordinates(button, GTK_WIDGET(window), size.width / 2, size.height / 2,
-                                       &x, &y);
-      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-      entry["notice"] = {{"text", *state.recovery_notice}, {"button", {x * scale, y * scale}}};
+      entry["notice"] = {{"text", *state.recovery_notice},
+                         {"button", button_center(window, state.reload_button)}};
+    }
+    if (state.strip) {
+      entry["strip"] = {{"text", *state.strip},
+                        {"label", gtk_button_get_label(GTK_BUTTON(state.strip_button))},
+                        {"button", button_center(window, state.strip_button)}};
     }
     windows.push_back(entry);
   }

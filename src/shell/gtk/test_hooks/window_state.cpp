@@ -1,6 +1,7 @@
 // Each part of a window reports its share of what the test hooks read.
 #include "shell/gtk/test_hooks/window_state.h"
 
+#include "shell/gtk/action_strip.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/notice_bar.h"
 #include "shell/gtk/popup.h"
@@ -13,6 +14,13 @@ void WebWindow::report(WindowState& state) const {
   find_bar_->report(state);
   recovery_->report(state);
   notice_bar_->report(state);
+  strip_->report(state);
+}
+
+void ActionStrip::report(WindowState& state) const {
+  if (!gtk_widget_get_visible(bar_)) return;
+  state.strip = gtk_label_get_text(GTK_LABEL(label_));
+  state.strip_button = button_;
 }
 
 void Popup::report(WindowState& state) const { recovery_->report(state); }

@@ -19,6 +19,9 @@ struct WindowState {
   // The notice of a page that kept dying, while shown, and its reload button.
   std::optional<std::string> recovery_notice;
   GtkWidget* reload_button = nullptr;
+  // The strip with its button, while shown.
+  std::optional<std::string> strip;
+  GtkWidget* strip_button = nullptr;
   // The find bar, for a window that has one.
   bool find_open = false;
   std::string find_text;

@@ -1,0 +1,40 @@
+// A window's strip with one button above its page (a GTK info bar): what
+// the rules ask of the user in this window, out of any page's reach.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "shell/gtk/signal_connections.h"
+#include "shell/shell.h"
+
+namespace quillora::gtk {
+
+#ifdef QUILLORA_TEST_HOOKS
+struct WindowState;
+#endif
+
+class ActionStrip {
+ public:
+  // Placed at the top of `area`, hidden.
+  explicit ActionStrip(GtkBox* area);
+  ~ActionStrip();
+  ActionStrip(const ActionStrip&) = delete;
+  ActionStrip& operator=(const ActionStrip&) = delete;
+
+  void show(shell::Strip strip);
+  void hide();
+#ifdef QUILLORA_TEST_HOOKS
+  void report(WindowState& state) const;  // for the test hooks
+#endif
+
+ private:
+  static void on_clicked(GtkButton* button, gpointer self);
+
+  GtkWidget* bar_;
+  GtkWidget* label_;
+  GtkWidget* button_;
+  shell::Strip strip_;
+  SignalConnections signals_;
+};
+
+}  // namespace quillora::gtk
