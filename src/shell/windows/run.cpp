@@ -136,9 +136,11 @@ int run(const RunOptions& options, const std::wstring& command_line) {
       ui.quit(1);
       return;
     }
+    WebHost* web = host.get();
     r.shell->set_host(std::move(host));
     r.desktop->register_for_current_user();
     r.delegate = options.make_delegate(*r.shell);
+    web->set_delegate(r.delegate.get());
     if (!r.delegate) {
       r.failure = StartFailure{StartFailure::Kind::kOther, "la aplicación no se pudo crear"};
       ui.quit(1);
@@ -161,8 +163,8 @@ int run(const RunOptions& options, const std::wstring& command_line) {
   TopWindow::set_last_closed(nullptr);
   if (r.failure) {
     // The windows (if any) go first; the dialog stands alone.
-    r.delegate.reset();
     r.shell->drop_host();
+    r.delegate.reset();
     return fail(*r.failure);
   }
   return code;

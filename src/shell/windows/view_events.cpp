@@ -1,0 +1,254 @@
+#include "shell/windows/view_events.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "shell/windows/com_callback.h"
+#include "shell/windows/guarded_script.h"
+#include "shell/windows/wide_text.h"
+#include "url/url.h"
+
+namespace quillora::shell::windows {
+namespace {
+
+std::optional<std::string> origin_of(std::string_view address) {
+  const auto parsed = url::parse(address);
+  if (!parsed) return std::nullopt;
+  auto origin = parsed->origin();
+  if (origin == "null") return std::nullopt;  // opaque: never the same as another
+  return origin;
+}
+
+bool flag(const std::function<HRESULT(BOOL*)>& get) {
+  BOOL value = FALSE;
+  return SUCCEEDED(get(&value)) && value;
+}
+
+}  // namespace
+
+ViewEvents::ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier,
+                       CertificateHold certificates)
+    : spec_(spec),
+      delegate_(delegate),
+      carrier_(std::move(carrier)),
+      certificates_(std::move(certificates)) {}
+
+HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  gestures_.insert_or_assign(uri, gesture);
+  const auto answer = ask(uri, gesture);
+  if (answer == NavigationAnswer::kProceed) {
+    ledger_.started(id, true);
+    addresses_[id] = uri;
+    return S_OK;
+  }
+  args->put_Cancel(TRUE);
+  ledger_.started(id, false);
+  addresses_.erase(id);
+  // The top document is known here: kOutside hands over at once too.
+  if ((answer == NavigationAnswer::kOutside || answer == NavigationAnswer::kHandOverNow) &&
+      spec_.hand_over) {
+    spec_.hand_over(uri, gesture);
+  }
+  if (answer == NavigationAnswer::kNewWindow && carrier_.open_in_popup) {
+    carrier_.open_in_popup(uri);
+  }
+  return S_OK;
+}
+
+NavigationAnswer ViewEvents::ask(const std::string& uri, bool gesture) const {
+  if (!spec_.navigation) return NavigationAnswer::kProceed;
+  NavigationRequest request;
+  request.url = uri;
+  request.user_gesture = gesture;
+  return spec_.navigation(request);
+}
+
+bool ViewEvents::user_gesture_for(const std::string& url) const {
+  const auto it = gestures_.find(url);
+  return it != gestures_.end() && it->second;
+}
+
+HRESULT ViewEvents::frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
+  const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  gestures_.insert_or_assign(uri, gesture);
+  // A frame's navigation to an outside address goes nowhere, whatever the
+  // answer: only the top document hands over or opens a pop-up.
+  const auto answer = ask(uri, gesture);
+  if (answer != NavigationAnswer::kProceed) args->put_Cancel(TRUE);
+  return S_OK;
+}
+
+HRESULT ViewEvents::content_loading(ICoreWebView2ContentLoadingEventArgs* args,
+                                    std::string_view source) {
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  const bool error_page = flag([&](BOOL* v) { return args->get_IsErrorPage(v); });
+  ledger_.content_loading(id, error_page);
+  if (error_page) {
+    document_url_.reset();
+    return S_OK;
+  }
+  document_url_ = std::string(source);
+  if (spec_.document_committed) spec_.document_committed(source);
+  return S_OK;
+}
+
+HRESULT ViewEvents::navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  const bool success = flag([&](BOOL* v) { return args->get_IsSuccess(v); });
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  args->get_WebErrorStatus(&status);
+  int http = 0;
+  // Older runtimes have no status code: a failure without one is told.
+  if (auto two = ComRef<ICoreWebView2NavigationCompletedEventArgs>(args)
+                     .query<ICoreWebView2NavigationCompletedEventArgs2>(
+                         IID_ICoreWebView2NavigationCompletedEventArgs2)) {
+    two->get_HttpStatusCode(&http);
+  }
+  std::string address;
+  if (auto it = addresses_.find(id); it != addresses_.end()) {
+    address = std::move(it->second);
+    addresses_.erase(it);
+  }
+  if (!ledger_.completed(id)) return S_OK;
+  const auto why = load_failure_of(success, static_cast<WebErrorStatus>(status), http);
+  if (!why || certificates_.hold(address, *why)) return S_OK;
+  if (spec_.load_failed) spec_.load_failed(address, *why);
+  return S_OK;
+}
+
+HRESULT ViewEvents::server_certificate_error(
+    ICoreWebView2ServerCertificateErrorDetectedEventArgs* args) {
+  const std::string uri = taken_text([&](LPWSTR* p) { return args->get_RequestUri(p); });
+  std::string pem;
+  ComRef<ICoreWebView2Certificate> certificate;
+  if (SUCCEEDED(args->get_ServerCertificate(certificate.put())) && certificate) {
+    pem = taken_text([&](LPWSTR* p) { return certificate->ToPemEncoding(p); });
+  }
+  const auto decision = certificates_.certificate_error(uri, pem);
+  // Never the runtime's default: its page could offer a way past.
+  args->put_Action(decision.accept ? COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW
+                                   : COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL);
+  if (decision.load_again && carrier_.load_again) carrier_.load_again(*decision.load_again);
+  if (decision.failed_url && spec_.load_failed) {
+    spec_.load_failed(*decision.failed_url, LoadFailure::kCertificate);
+  }
+  return S_OK;
+}
+
+HRESULT ViewEvents::web_message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  // The message was sent by a document that may be gone already, or by the
+  // next one: only the committed document's origin speaks, and only while
+  // no navigation is on its way.
+  if (ledger_.pending() || !document_url_ || !delegate_) return S_OK;
+  std::string source = taken_text([&](LPWSTR* p) { return args->get_Source(p); });
+  const auto from = origin_of(source);
+  if (!from || from != origin_of(*document_url_)) return S_OK;
+  LPWSTR raw = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) return S_OK;  // not a string
+  const std::string message = utf8(raw);
+  CoTaskMemFree(raw);
+  deliver(message, std::move(source));
+  return S_OK;
+}
+
+void ViewEvents::deliver(std::string_view message, std::string page_url) {
+  const auto request = nlohmann::json::parse(message, nullptr, false);
+  if (!request.is_object() || !request.contains("id") || !request["id"].is_number_integer() ||
+      !request.contains("name") || !request["name"].is_string() || !request.contains("args") ||
+      !request["args"].is_string()) {
+    return;
+  }
+  const auto id = request["id"].get<std::int64_t>();
+  CommandCall call{request["name"].get<std::string>(), request["args"].get<std::string>(),
+                   spec_.label, std::move(page_url)};
+  // A reply reaches the document that asked, or nobody: after a navigation
+  // the next document's calls count from 1 again.
+  auto post = carrier_.post_to_page;
+  const auto asked_by = document_url_;
+  auto still_there = std::make_shared<std::function<bool()>>(
+      [this, asked_by] { return !ledger_.pending() && document_url_ == asked_by; });
+  auto send = [post, still_there](nlohmann::json reply) {
+    if (post && (*still_there)()) post(reply.dump());
+  };
+  Reply reply{[send, id](std::string_view value) {
+                auto parsed = nlohmann::json::parse(value, nullptr, false);
+                if (parsed.is_discarded()) parsed = nullptr;
+                send({{"id", id}, {"ok", true}, {"value", parsed}});
+              },
+              [send, id](std::string_view error) {
+                send({{"id", id}, {"ok", false}, {"error", std::string(error)}});
+              }};
+  delegate_->command(call, std::move(reply));
+}
+
+HRESULT ViewEvents::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
+  const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  const bool allowed = spec_.new_window && spec_.new_window(uri, gesture) && carrier_.make_popup;
+  if (!allowed) {
+    // Unhandled, the runtime would open a window of its own.
+    args->put_Handled(TRUE);
+    return S_OK;
+  }
+  // The new view must be given before the deferral completes.
+  ComRef<ICoreWebView2Deferral> deferral;
+  if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
+    args->put_Handled(TRUE);
+    return S_OK;
+  }
+  ComRef<ICoreWebView2NewWindowRequestedEventArgs> kept(args);
+  carrier_.make_popup(uri, [kept, deferral](ComRef<ICoreWebView2> view) {
+    if (view) {
+      kept->put_NewWindow(view.get());
+    } else {
+      kept->put_Handled(TRUE);
+    }
+    deferral->Complete();
+  });
+  return S_OK;
+}
+
+HRESULT ViewEvents::permission_requested(ICoreWebView2PermissionRequestedEventArgs* args) {
+  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  args->get_PermissionKind(&kind);
+  const auto state = answer_permission(spec_.permission, static_cast<WebPermissionKind>(kind));
+  // An answer for this request alone, never kept in the profile.
+  if (auto three = ComRef<ICoreWebView2PermissionRequestedEventArgs>(args)
+                       .query<ICoreWebView2PermissionRequestedEventArgs3>(
+                           IID_ICoreWebView2PermissionRequestedEventArgs3)) {
+    three->put_SavesInProfile(FALSE);
+  }
+  args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(state));
+  return S_OK;
+}
+
+HRESULT ViewEvents::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+  args->get_ProcessFailedKind(&kind);
+  const auto step = failures_.failed(static_cast<ProcessFailedKind>(kind), spec_);
+  if (step != ProcessFailureStep::kNothing && carrier_.recover) carrier_.recover(step);
+  return S_OK;
+}
+
+HRESULT ViewEvents::launching_external_scheme(
+    ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
+  args->put_Cancel(TRUE);
+  return S_OK;
+}
+
+std::optional<std::string> ViewEvents::guarded_for_document(std::string_view script) const {
+  if (ledger_.pending() || !document_url_) return std::nullopt;
+  const auto origin = origin_of(*document_url_);
+  if (!origin) return std::nullopt;
+  return origin_guarded_script(*origin, script);
+}
+
+}  // namespace quillora::shell::windows

@@ -1,0 +1,380 @@
+// A web view's events, raised by the stand-in runtime with the SDK's own
+// interfaces, through the back end's real event handling.
+#include "shell/windows/view_events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stand_in_args.h"
+
+namespace quillora::shell::windows {
+namespace {
+
+using namespace testing;  // NOLINT: the stand-in runtime's pieces
+
+constexpr const char* kService = "https://svc.example";
+
+// Records the commands that reach the rules.
+class RecordingDelegate final : public AppDelegate {
+ public:
+  Expected<void> setup() override { return {}; }
+  void second_instance() override {}
+  void window_event(Window&, WindowEvent) override {}
+  void command(const CommandCall& call, Reply reply) override {
+    calls.push_back(call);
+    replies.push_back(std::move(reply));
+  }
+  void notification_action(NotificationAction, std::string_view) override {}
+  PageHooks popup_hooks() override { return {}; }
+  std::vector<CommandCall> calls;
+  std::vector<Reply> replies;
+};
+
+// A window whose hooks answer as a table says, and record what they see.
+struct Fixture {
+  explicit Fixture(CertificateHold certificates = CertificateHold({}, {}))
+      : events(spec, &delegate, carrier(), std::move(certificates)) {
+    spec.label = "main";
+    spec.navigation = [this](const NavigationRequest& request) {
+      const std::string_view url = request.url;
+      seen.push_back("navigation " + std::string(url) +
+                     (request.user_gesture ? " by the user" : ""));
+      if (url.starts_with("mailto:")) return NavigationAnswer::kOutside;
+      if (url.starts_with("tel:")) return NavigationAnswer::kHandOverNow;
+      if (url.starts_with("https://elsewhere.example/")) return NavigationAnswer::kNewWindow;
+      if (url.starts_with("file:")) return NavigationAnswer::kCancel;
+      return NavigationAnswer::kProceed;
+    };
+    spec.hand_over = [this](std::string_view url, bool) {
+      seen.push_back("hand over " + std::string(url));
+    };
+    spec.load_failed = [this](std::string_view url, LoadFailure why) {
+      seen.push_back("failed " + std::string(url) + " " + std::to_string(static_cast<int>(why)));
+      return true;
+    };
+    spec.new_window = [](std::string_view url, bool gesture) {
+      return gesture && url.starts_with(kService);
+    };
+    spec.permission = [](PagePermission p) { return p == PagePermission::kNotifications; };
+  }
+  ViewEvents::Carrier carrier() {
+    return {[this](std::string_view json) { posted.emplace_back(json); },
+            [this](std::string_view, std::function<void(ComRef<ICoreWebView2>)> done) {
+              popup_done = std::move(done);
+            },
+            [this](ProcessFailureStep step) { steps.push_back(step); },
+            [this](std::string_view url) { seen.push_back("load again " + std::string(url)); },
+            [this](std::string_view url) { seen.push_back("pop-up " + std::string(url)); }};
+  }
+  // A navigation of the top document to `url` that commits.
+  void load(const std::string& url, UINT64 id) {
+    auto* start = new NavigationStarting(url, id);
+    events.navigation_starting(start);
+    start->Release();
+    auto* loading = new ContentLoading(id, false);
+    events.content_loading(loading, url);
+    loading->Release();
+  }
+  void message(const std::string& source, const std::string& text) {
+    auto* m = new WebMessage(source, text);
+    events.web_message_received(m);
+    m->Release();
+  }
+
+  WindowSpec spec;
+  RecordingDelegate delegate;
+  std::vector<std::string> seen;
+  std::vector<std::string> posted;
+  std::function<void(ComRef<ICoreWebView2>)> popup_done;
+  std::vector<ProcessFailureStep> steps;
+  ViewEvents events;
+};
+
+const std::string kCall = R"({"id":1,"name":"notify","args":"{\"n\":2}"})";
+
+TEST(ViewEventsBridge, OnlyTheCommittedDocumentsOriginSpeaksAndNeverWhileANavigationIsPending) {
+  struct Case {
+    const char* why;
+    std::string source;
+    bool navigate_first;  // a navigation of the top document has started, not committed
+    bool reaches_rules;
+  };
+  const std::vector<Case> cases = {
+      {"the service's committed document", std::string(kService) + "/inbox", false, true},
+      {"a foreign source", "https://evil.example/inbox", false, false},
+      {"the service's port differs", std::string(kService) + ":8443/inbox", false, false},
+      {"an opaque source", "data:text/html,x", false, false},
+      {"the service, while its next document is on the way", std::string(kService) + "/inbox", true,
+       false},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.load(std::string(kService) + "/inbox", 1);
+    if (c.navigate_first) {
+      auto* start = new NavigationStarting(std::string(kService) + "/next", 2);
+      f.events.navigation_starting(start);
+      start->Release();
+    }
+    f.message(c.source, kCall);
+    ASSERT_EQ(f.delegate.calls.size(), c.reaches_rules ? 1u : 0u) << c.why;
+    if (!c.reaches_rules) continue;
+    EXPECT_EQ(f.delegate.calls[0].name, "notify");
+    EXPECT_EQ(f.delegate.calls[0].args_json, "{\"n\":2}");
+    EXPECT_EQ(f.delegate.calls[0].window_label, "main");
+    EXPECT_EQ(f.delegate.calls[0].page_url, c.source);
+  }
+}
+
+TEST(ViewEventsBridge, ARepliesReachesTheDocumentThatAskedOrNobody) {
+  Fixture f;
+  f.load(std::string(kService) + "/inbox", 1);
+  f.message(std::string(kService) + "/inbox", kCall);
+  f.message(std::string(kService) + "/inbox", R"({"id":2,"name":"x","args":"null"})");
+  ASSERT_EQ(f.delegate.replies.size(), 2u);
+  f.delegate.replies[0].resolve("{\"shown\":true}");
+  ASSERT_EQ(f.posted.size(), 1u);
+  EXPECT_EQ(f.posted[0], R"({"id":1,"ok":true,"value":{"shown":true}})");
+  // The page moved on: its calls count from 1 again, so an old reply is dropped.
+  f.load(std::string(kService) + "/other", 3);
+  f.delegate.replies[1].reject("too late");
+  EXPECT_EQ(f.posted.size(), 1u);
+}
+
+TEST(ViewEventsNavigation, AFramesOutsideAddressGoesNowhereAndTheTopDocumentsIsCarriedOut) {
+  struct Case {
+    std::string url;
+    std::string carried;  // what the top document's navigation leads to
+  };
+  const std::vector<Case> cases = {
+      {"mailto:a@b.example", "hand over mailto:a@b.example"},
+      {"tel:+34600000000", "hand over tel:+34600000000"},
+      {"https://elsewhere.example/x", "pop-up https://elsewhere.example/x"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto* frame = new NavigationStarting(c.url, 5, true);
+    f.events.frame_navigation_starting(frame);
+    EXPECT_TRUE(frame->cancel) << c.url;
+    frame->Release();
+    EXPECT_EQ(f.seen, (std::vector<std::string>{"navigation " + c.url + " by the user"}))
+        << c.url << ": a frame's goes nowhere";
+
+    auto* top = new NavigationStarting(c.url, 6, true);
+    f.events.navigation_starting(top);
+    EXPECT_TRUE(top->cancel) << c.url;
+    top->Release();
+    EXPECT_EQ(f.seen.back(), c.carried);
+    EXPECT_EQ(f.seen.size(), 3u) << c.url;
+    EXPECT_TRUE(f.events.may_evaluate()) << "the old document stays";
+  }
+}
+
+TEST(ViewEventsNavigation, TheRuntimesOwnLaunchOfAnExternalSchemeIsAlwaysCancelled) {
+  // The rules hand over what they allow through the navigation hook; the
+  // runtime's own launch (and its prompt) never happens.
+  for (const char* uri : {"mailto:a@b.example", "tel:+34600000000", "ms-settings:privacy"}) {
+    auto* launch = new LaunchingExternalScheme(uri);
+    ViewEvents::launching_external_scheme(launch);
+    EXPECT_TRUE(launch->cancel) << uri;
+    launch->Release();
+  }
+}
+
+TEST(ViewEventsNavigation, FailuresAreToldOnlyForNavigationsLetProceed) {
+  using S = COREWEBVIEW2_WEB_ERROR_STATUS;
+  struct Case {
+    const char* why;
+    std::string url;
+    S status;
+    int http;
+    bool newer;
+    std::vector<std::string> seen_after_start;
+  };
+  const std::vector<Case> cases = {
+      {"unreachable",
+       "https://svc.example/",
+       COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE,
+       0,
+       true,
+       {"failed https://svc.example/ 0"}},
+      {"an external scheme ends aborted: not a network failure",
+       "https://svc.example/x",
+       COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED,
+       0,
+       true,
+       {"failed https://svc.example/x 2"}},
+      {"a 404 answer is a page",
+       "https://svc.example/none",
+       COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+       404,
+       true,
+       {}},
+      {"an older runtime gives no status code",
+       "https://svc.example/none",
+       COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+       404,
+       false,
+       {"failed https://svc.example/none 2"}},
+      {"cancelled by the rules: nothing told",
+       "file:///C:/x",
+       COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED,
+       0,
+       true,
+       {}},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto* start = new NavigationStarting(c.url, 9);
+    f.events.navigation_starting(start);
+    start->Release();
+    f.seen.clear();
+    auto* done = new NavigationCompleted(9, false, c.status, c.http, c.newer);
+    f.events.navigation_completed(done);
+    done->Release();
+    EXPECT_EQ(f.seen, c.seen_after_start) << c.why;
+  }
+}
+
+TEST(ViewEventsNavigation, ScriptsWaitForTheCommitAndCarryTheDocumentsOrigin) {
+  Fixture f;
+  EXPECT_FALSE(f.events.guarded_for_document("x()")) << "no document yet";
+  f.load(std::string(kService) + "/inbox", 1);
+  const auto script = f.events.guarded_for_document("x()");
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->find("location.origin === \"https://svc.example\""), std::string::npos);
+  auto* start = new NavigationStarting(std::string(kService) + "/next", 2);
+  f.events.navigation_starting(start);
+  start->Release();
+  EXPECT_FALSE(f.events.may_evaluate());
+  EXPECT_FALSE(f.events.guarded_for_document("x()")) << "it would run in the next document";
+  auto* error = new ContentLoading(2, true);
+  f.events.content_loading(error, "https://svc.example/next");
+  error->Release();
+  EXPECT_FALSE(f.events.guarded_for_document("x()")) << "the runtime's error page";
+}
+
+TEST(ViewEventsNewWindow, RefusedIsHandledAndAllowedIsGivenItsViewBeforeTheDeferralCompletes) {
+  {
+    Fixture f;
+    auto* refused = new NewWindowRequested("https://evil.example/", true);
+    f.events.new_window_requested(refused);
+    EXPECT_EQ(refused->log, (std::vector<std::string>{"handled"}));
+    refused->Release();
+  }
+  {
+    Fixture f;
+    auto* allowed = new NewWindowRequested(std::string(kService) + "/c/1", true);
+    f.events.new_window_requested(allowed);
+    EXPECT_EQ(allowed->log, (std::vector<std::string>{"deferral"})) << "waits for the window";
+    ASSERT_TRUE(f.popup_done);
+    // Any object stands for the new view: only its address is handed on.
+    auto* view = reinterpret_cast<ICoreWebView2*>(new Deferral(allowed->log));
+    f.popup_done(ComRef<ICoreWebView2>(view));
+    view->Release();
+    EXPECT_EQ(allowed->log, (std::vector<std::string>{"deferral", "new window", "complete"}));
+    allowed->Release();
+  }
+  {
+    Fixture f;
+    auto* failed = new NewWindowRequested(std::string(kService) + "/c/1", true);
+    f.events.new_window_requested(failed);
+    f.popup_done(ComRef<ICoreWebView2>());
+    EXPECT_EQ(failed->log, (std::vector<std::string>{"deferral", "handled", "complete"}))
+        << "a window that could not be made opens none of the runtime's either";
+    failed->Release();
+  }
+}
+
+TEST(ViewEventsPermissions, AlwaysAnExplicitAnswerNeverKeptInTheProfile) {
+  struct Case {
+    COREWEBVIEW2_PERMISSION_KIND kind;
+    bool newer;
+    COREWEBVIEW2_PERMISSION_STATE state;
+    BOOL saves;
+  };
+  const std::vector<Case> cases = {
+      {COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, true, COREWEBVIEW2_PERMISSION_STATE_ALLOW,
+       FALSE},
+      {COREWEBVIEW2_PERMISSION_KIND_CAMERA, true, COREWEBVIEW2_PERMISSION_STATE_DENY, FALSE},
+      {COREWEBVIEW2_PERMISSION_KIND_MULTIPLE_AUTOMATIC_DOWNLOADS, true,
+       COREWEBVIEW2_PERMISSION_STATE_DENY, FALSE},
+      // An older runtime without the profile switch still gets its answer.
+      {COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, false, COREWEBVIEW2_PERMISSION_STATE_DENY, TRUE},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto* request = new PermissionRequested(c.kind, c.newer);
+    f.events.permission_requested(request);
+    EXPECT_EQ(request->state, c.state) << c.kind;
+    EXPECT_EQ(request->saves_in_profile, c.saves) << c.kind;
+    request->Release();
+  }
+}
+
+TEST(ViewEventsCertificates, ATestBuildsFailureWaitsForTheCertificateQuestion) {
+  const std::string trusted = "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n";
+  const std::string url = "https://localhost:8443/inbox";
+  struct Case {
+    const char* why;
+    std::string served;
+    COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {"the trusted certificate",
+       trusted,
+       COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW,
+       {"load again " + url}},
+      {"another one",
+       "-----BEGIN CERTIFICATE-----\nWFla\n-----END CERTIFICATE-----\n",
+       COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL,
+       {"failed " + url + " 1"}},
+  };
+  for (const auto& c : cases) {
+    Fixture f(CertificateHold("localhost", trusted));
+    auto* start = new NavigationStarting(url, 4);
+    f.events.navigation_starting(start);
+    start->Release();
+    f.seen.clear();
+    auto* done = new NavigationCompleted(
+        4, false, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, 0, true);
+    f.events.navigation_completed(done);
+    done->Release();
+    EXPECT_TRUE(f.seen.empty()) << c.why << ": held until the certificate is decided";
+    auto* question = new CertificateError(url, c.served);
+    f.events.server_certificate_error(question);
+    EXPECT_EQ(question->action, c.action) << c.why;
+    question->Release();
+    EXPECT_EQ(f.seen, c.seen) << c.why;
+  }
+}
+
+TEST(ViewEventsProcessFailures, RenderAndBrowserExitsAndAHangReportedAgainAndAgain) {
+  Fixture f;
+  int asked = 0;
+  // The rules' limit: once by itself, then the user decides.
+  f.spec.unresponsive_limit = std::chrono::seconds(5);
+  f.spec.process_ended = [&](ProcessEnd) {
+    return ++asked == 1 ? RecoveryAnswer::kReload : RecoveryAnswer::kNotice;
+  };
+  const auto report = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    auto* args = new ProcessFailed(kind);
+    f.events.process_failed(args);
+    args->Release();
+  };
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  f.events.view_restored();
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED);
+  report(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  using S = ProcessFailureStep;
+  EXPECT_EQ(f.steps, (std::vector<S>{S::kReloadView, S::kOfferReload, S::kRecreateEnvironment}));
+  EXPECT_EQ(asked, 2) << "the hang is answered once";
+}
+
+}  // namespace
+}  // namespace quillora::shell::windows

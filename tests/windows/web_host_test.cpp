@@ -1,0 +1,239 @@
+// The web host on a stand-in runtime: a real Win32 window per view, the
+// controller in its client area, the view's events subscribed and dropped
+// with the window, the page's scripts, and process failures carried out.
+#include "shell/windows/web_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "stand_in_args.h"
+#include "stand_in_view.h"
+
+namespace quillora::shell::windows {
+namespace {
+
+using testing::Controller;
+using testing::Environment;
+using testing::View;
+
+// A runtime whose environments the test keeps, each answered at once.
+struct Runtime {
+  std::vector<ComRef<Environment>> environments;
+  HRESULT result = S_OK;
+  bool through_completion = true;
+
+  EnvironmentFactory factory() {
+    return [this](PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+      if (FAILED(result)) {
+        if (!through_completion) return result;
+        done->Invoke(result, nullptr);
+        return S_OK;
+      }
+      auto* environment = new Environment();
+      environments.push_back(ComRef<Environment>::adopt(environment));
+      done->Invoke(S_OK, environment);
+      return S_OK;
+    };
+  }
+};
+
+struct Started {
+  std::unique_ptr<WebHost> host;
+  std::optional<WebStartError> error;
+};
+
+Started start(Runtime& runtime, const RunOptions& options) {
+  WebHostSettings settings;
+  settings.user_data_folder = L"C:\\perfil";
+  settings.options = &options;
+  Started started;
+  start_web_host_with(runtime.factory(), settings,
+                      [&](std::unique_ptr<WebHost> host, const WebStartError* error) {
+                        started.host = std::move(host);
+                        if (error) started.error = *error;
+                      });
+  return started;
+}
+
+RunOptions local_origin() {
+  RunOptions options;
+  options.asset_scheme = "quillora";
+  options.asset_host = "app";
+  options.serve_asset = [](std::string_view) { return AssetResponse{"<p>", "text/html", {}}; };
+  return options;
+}
+
+WindowSpec main_window(std::string title) {
+  WindowSpec spec;
+  spec.label = "main";
+  spec.title = std::move(title);
+  spec.content = Content::asset("start.html");
+  spec.inner_size = {640, 480};
+  spec.init_script = "window.startPage();";
+  return spec;
+}
+
+TEST(WebHost, EachWayTheEnvironmentFailsIsToldApart) {
+  struct Case {
+    HRESULT result;
+    bool through_completion;
+    WebStartError::Kind kind;
+  } cases[] = {
+      {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), true, WebStartError::Kind::kNoRuntime},
+      {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), false, WebStartError::Kind::kNoRuntime},
+      {E_ACCESSDENIED, true, WebStartError::Kind::kOther},
+      {E_ACCESSDENIED, false, WebStartError::Kind::kOther},
+  };
+  const auto options = local_origin();
+  for (const auto& c : cases) {
+    Runtime runtime;
+    runtime.result = c.result;
+    runtime.through_completion = c.through_completion;
+    auto started = start(runtime, options);
+    EXPECT_FALSE(started.host);
+    ASSERT_TRUE(started.error);
+    EXPECT_EQ(started.error->kind, c.kind);
+    EXPECT_EQ(started.error->hresult, c.result);
+  }
+}
+
+TEST(WebHost, AWindowsViewFillsItsClientAreaWithItsScriptsAndLetsGoOfEverythingWhenItCloses) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto window = started.host->create_window(main_window("Quillora prueba cierre"));
+  ASSERT_TRUE(window);
+  ASSERT_EQ(runtime.environments.size(), 1u);
+  ASSERT_EQ(runtime.environments[0]->controllers.size(), 1u);
+  Controller* controller = runtime.environments[0]->controllers[0];
+  View* view = controller->view;
+
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba cierre");
+  ASSERT_TRUE(hwnd);
+  EXPECT_EQ(controller->parent, hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_TRUE(EqualRect(&controller->bounds, &client));
+  EXPECT_GT(controller->bounds.right, 0);
+  EXPECT_TRUE(controller->visible);
+  EXPECT_EQ(view->navigations, std::vector<std::string>{"quillora://app/start.html"});
+  // The local origin for every request, through the filter an older runtime has.
+  EXPECT_EQ(view->filters, std::vector<std::string>{"quillora://app/*"});
+  // The bridge and the page's script, each guarded to the top frame.
+  ASSERT_EQ(view->added_scripts.size(), 2u);
+  EXPECT_NE(view->added_scripts[0].find("quillora-bridge-request"), std::string::npos);
+  EXPECT_NE(view->added_scripts[1].find("window.startPage();"), std::string::npos);
+  for (const auto& script : view->added_scripts) {
+    EXPECT_NE(script.find("window.top"), std::string::npos) << script;
+  }
+  for (const char* event : {"NavigationStarting", "FrameNavigationStarting", "ContentLoading",
+                            "NavigationCompleted", "WebMessageReceived", "NewWindowRequested",
+                            "PermissionRequested", "ProcessFailed", "WebResourceRequested"}) {
+    EXPECT_TRUE(view->handler<IUnknown>(event)) << event << " is not subscribed";
+  }
+  // A script for the page before any document committed goes nowhere.
+  EXPECT_FALSE(window.value()->evaluate_script("1"));
+  EXPECT_TRUE(view->executed.empty());
+
+  const auto subscribed = view->handlers.size();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(view->handlers.empty());
+  EXPECT_EQ(view->removals, static_cast<int>(subscribed));
+  EXPECT_EQ(controller->closed, 1);
+  EXPECT_TRUE(started.host->windows().empty());
+  EXPECT_FALSE(started.host->find_window("main"));
+}
+
+TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto spec = main_window("Quillora prueba procesos");
+  spec.process_ended = [](ProcessEnd) { return RecoveryAnswer::kReload; };
+  auto window = started.host->create_window(spec);
+  ASSERT_TRUE(window);
+  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    View* view = runtime.environments.back()->controllers.back()->view;
+    auto* handler = view->handler<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
+    ASSERT_TRUE(handler);
+    // As the runtime does, the handler is held while it runs.
+    handler->AddRef();
+    auto* args = new testing::ProcessFailed(kind);
+    handler->Invoke(view, args);
+    args->Release();
+    handler->Release();
+  };
+
+  // The page's process died: the same view loads it again.
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  EXPECT_EQ(runtime.environments[0]->controllers[0]->view->reloads, 1);
+
+  // The browser died: a new environment, the window's view made in it and
+  // loaded, the dead view's events all dropped.
+  View* dead = runtime.environments[0]->controllers[0]->view;
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  ASSERT_EQ(runtime.environments.size(), 2u);
+  EXPECT_TRUE(dead->handlers.empty());
+  EXPECT_EQ(runtime.environments[0]->controllers[0]->closed, 1);
+  ASSERT_EQ(runtime.environments[1]->controllers.size(), 1u);
+  EXPECT_EQ(runtime.environments[1]->controllers[0]->view->navigations,
+            std::vector<std::string>{"quillora://app/start.html"});
+
+  // A browser that keeps dying is remade a few times, then left alone.
+  for (int i = 0; i < 5; ++i) fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  EXPECT_EQ(runtime.environments.size(), 4u);
+}
+
+TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
+  Runtime runtime;
+  auto options = local_origin();
+  std::vector<std::string> served;
+  options.serve_asset = [&](std::string_view path) {
+    served.emplace_back(path);
+    if (path == "/missing.js") throw std::runtime_error("no such asset");
+    return AssetResponse{"<p>hola</p>", "text/html",
+                         "script-src 'nonce-" + std::to_string(served.size()) + "'"};
+  };
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  ASSERT_TRUE(started.host->create_window(main_window("Quillora prueba origen")));
+  View* view = runtime.environments[0]->controllers[0]->view;
+  auto* handler =
+      view->handler<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested");
+  ASSERT_TRUE(handler);
+  struct Case {
+    std::string uri;
+    int status;
+    std::string headers;
+    std::string body;
+  } cases[] = {
+      {"quillora://app/start.html", 200,
+       "Content-Type: text/html\r\nContent-Security-Policy: script-src 'nonce-1'", "<p>hola</p>"},
+      {"quillora://app/start.html", 200,
+       "Content-Type: text/html\r\nContent-Security-Policy: script-src 'nonce-2'", "<p>hola</p>"},
+      {"quillora://other/start.html", 404, "", ""},
+      {"quillora://app/missing.js", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto* args = new testing::ResourceRequested(c.uri);
+    handler->Invoke(view, args);
+    ASSERT_TRUE(args->response) << c.uri;
+    EXPECT_EQ(args->response->status, c.status) << c.uri;
+    EXPECT_EQ(args->response->headers, c.headers) << c.uri;
+    EXPECT_EQ(args->response->body, c.body) << c.uri;
+    args->Release();
+  }
+  EXPECT_EQ(served, (std::vector<std::string>{"/start.html", "/start.html", "/missing.js"}))
+      << "another host of the scheme is not ours";
+}
+
+}  // namespace
+}  // namespace quillora::shell::windows
