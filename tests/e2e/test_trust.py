@@ -132,7 +132,8 @@ class TestCommandsBelongToTheirDocument(E2ETest):
                 page = origin + "/downloads.html"
                 self.app.control.navigate("main", page)
                 self.app.wait_loaded("main", page)
-                # The user works in the application: the banner would go to main.
+                # The user works in the application, on a page that is not the
+                # service's: the announcement goes to a native notification.
                 x11.activate(self.app.xid("main"))
                 self.assertTrue(self.app.invoke_from_page("conv-7", "notify_message", message)["ok"])
                 # A download the user asks for there is saved, and told natively.
@@ -144,8 +145,9 @@ class TestCommandsBelongToTheirDocument(E2ETest):
         # A poll cycle comes every 20 seconds.
         stays(lambda: self.app.eval("main", "window.__spied") == [], 21, "nothing for the page")
         self.assertEqual(self.app.eval("main", "window.__quilloraDesktop"), True)
-        done = [n.summary for n in self.desktop.notifications.all()]
-        self.assertEqual(done, ["Listo: clicado.bin se guardó en Descargas"] * 2)
+        done = sorted(n.summary for n in self.desktop.notifications.all())
+        self.assertEqual(done, sorted(["Listo: clicado.bin se guardó en Descargas",
+                                       "Nuevo mensaje de María López"] * 2))
 
 
 MARK = "window.__e2eMark = 'page'; 1"
