@@ -13,17 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/file_names.h"
 #include "shell/shell.h"
 #include "url/url.h"
 
 namespace quillora {
 
-inline constexpr std::string_view kDefaultDownloadName = "descarga";
 inline constexpr int kDownloadStartedMs = 2500;
 inline constexpr int kDownloadEndedMs = 4000;
-
-// The longest file name, in bytes, that the file systems in use hold.
-inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // `name` made one plain file name, one that shows what it is on every file
 // system it may travel to: ill-formed UTF-8 read as U+FFFD; "/", "\", ":",
@@ -45,19 +42,6 @@ bool is_reserved_device_name(std::string_view name);
 std::string file_name_from_url(const url::Url& address);
 // The same for an address text; "descarga" when it does not parse.
 std::string file_name_from_url(std::string_view address);
-
-// A file name split for numbering: "datos.tar.gz" is "datos.tar" and "gz";
-// ".env" and "notas" have no extension; "x." has an empty one.
-struct FileNameParts {
-  std::string stem;
-  std::optional<std::string> extension;
-};
-FileNameParts split_file_name(std::string_view name);
-
-// "stem (n).ext", or "stem (n)" when there is no extension; n 0 gives the
-// name itself. A name longer than kMaxFileNameBytes loses the end of its stem
-// (never half a character) so that the number and the extension stay.
-std::string numbered_file_name(const FileNameParts& parts, std::uint64_t n);
 
 // Whether anything (a dangling link included) is at `path`; an error while
 // looking counts as nothing.

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/downloads.h"
+#include "shell/file_names.h"
 
 namespace quillora::shell::windows {
 namespace {
