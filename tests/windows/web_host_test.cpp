@@ -78,6 +78,40 @@ WindowSpec main_window(std::string title) {
   return spec;
 }
 
+// The runtime reports a failed process of the window's newest view.
+void fail(Runtime& runtime, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  View* view = runtime.environments.back()->controllers.back()->view;
+  auto* handler = view->handler<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
+  ASSERT_TRUE(handler);
+  // As the runtime does, the handler is held while it runs.
+  handler->AddRef();
+  auto* args = new testing::ProcessFailed(kind);
+  handler->Invoke(view, args);
+  args->Release();
+  handler->Release();
+}
+
+// A child control of `window` with this class and text, shown or not.
+HWND control(HWND window, const wchar_t* kind, const wchar_t* text) {
+  return FindWindowExW(window, nullptr, kind, text);
+}
+bool shown(HWND control) {
+  return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+// What a click on `button` tells its window.
+void click(HWND window, HWND button) {
+  ASSERT_TRUE(button);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+// The bottom edge of a control, in its window's client coordinates.
+LONG bottom_in(HWND window, HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+  return rect.bottom;
+}
+
 TEST(WebHost, EachWayTheEnvironmentFailsIsToldApart) {
   struct Case {
     HRESULT result;
@@ -160,17 +194,7 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   spec.process_ended = [](ProcessEnd) { return RecoveryAnswer::kReload; };
   auto window = started.host->create_window(spec);
   ASSERT_TRUE(window);
-  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-    View* view = runtime.environments.back()->controllers.back()->view;
-    auto* handler = view->handler<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
-    ASSERT_TRUE(handler);
-    // As the runtime does, the handler is held while it runs.
-    handler->AddRef();
-    auto* args = new testing::ProcessFailed(kind);
-    handler->Invoke(view, args);
-    args->Release();
-    handler->Release();
-  };
+  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) { windows::fail(runtime, kind); };
 
   // The page's process died: the same view loads it again.
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
@@ -190,6 +214,103 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   // A browser that keeps dying is remade a few times, then left alone.
   for (int i = 0; i < 5; ++i) fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
   EXPECT_EQ(runtime.environments.size(), 4u);
+}
+
+TEST(WebHost, TheNoticeAndTheStripAreTheWindowsOwnControlsAboveItsView) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto window = started.host->create_window(main_window("Quillora prueba avisos"));
+  ASSERT_TRUE(window);
+  Controller* controller = runtime.environments[0]->controllers[0];
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba avisos");
+  ASSERT_TRUE(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  ASSERT_TRUE(EqualRect(&controller->bounds, &client));
+
+  // The notice: a line above the view, which gives up its height.
+  ASSERT_TRUE(window.value()->show_notice("Aviso de prueba"));
+  HWND notice = control(hwnd, L"Static", L"Aviso de prueba");
+  ASSERT_TRUE(shown(notice));
+  const LONG notice_height = controller->bounds.top;
+  EXPECT_GT(notice_height, 0);
+  EXPECT_EQ(bottom_in(hwnd, notice), notice_height);
+  EXPECT_EQ(controller->bounds.bottom, client.bottom);
+  EXPECT_EQ(controller->bounds.left, client.left);
+  EXPECT_EQ(controller->bounds.right, client.right);
+
+  // The strip below it; its button calls its action and the strip stays.
+  int pressed = 0;
+  ASSERT_TRUE(window.value()->show_strip({"Una franja", "Hacer", [&] { ++pressed; }}));
+  HWND strip = control(hwnd, L"Static", L"Una franja");
+  ASSERT_TRUE(shown(strip));
+  const LONG both = controller->bounds.top;
+  EXPECT_GT(both, notice_height);
+  EXPECT_EQ(bottom_in(hwnd, strip), both);
+  click(hwnd, control(hwnd, L"Button", L"Hacer"));
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(shown(strip));
+  EXPECT_EQ(controller->bounds.top, both);
+
+  // A newer strip replaces the text and the action.
+  ASSERT_TRUE(window.value()->show_strip({"Otra franja", "Otra", [&] { pressed += 10; }}));
+  EXPECT_EQ(controller->bounds.top, both);
+  click(hwnd, control(hwnd, L"Button", L"Otra"));
+  EXPECT_EQ(pressed, 11);
+
+  // The notice's close button hides it alone; hiding the strip gives the
+  // view the whole client area back.
+  click(hwnd, control(hwnd, L"Button", L"\u00D7"));
+  EXPECT_FALSE(shown(notice));
+  EXPECT_EQ(controller->bounds.top, both - notice_height);
+  ASSERT_TRUE(window.value()->hide_strip());
+  EXPECT_FALSE(shown(control(hwnd, L"Static", L"Otra franja")));
+  EXPECT_TRUE(EqualRect(&controller->bounds, &client));
+
+  // A closed window shows nothing.
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(window.value()->show_notice("tarde"));
+  EXPECT_FALSE(window.value()->show_strip({"tarde", "no", [] {}}));
+  EXPECT_FALSE(window.value()->hide_strip());
+}
+
+TEST(WebHost, ACrashTheRulesLeaveToTheUserShowsTheRecoveryNoticeWhoseButtonReloads) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto spec = main_window("Quillora prueba recuperar");
+  std::vector<ProcessEnd> ended;
+  spec.process_ended = [&](ProcessEnd why) {
+    ended.push_back(why);
+    return RecoveryAnswer::kNotice;
+  };
+  spec.recovery_notice = "La página dejó de funcionar.";
+  spec.reload_label = "Volver a cargar";
+  int recovered = 0;
+  spec.recovered_by_user = [&] { ++recovered; };
+  auto window = started.host->create_window(spec);
+  ASSERT_TRUE(window);
+  Controller* controller = runtime.environments[0]->controllers[0];
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba recuperar");
+  ASSERT_TRUE(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  EXPECT_EQ(ended, std::vector<ProcessEnd>{ProcessEnd::kCrashed});
+  EXPECT_EQ(controller->view->reloads, 0) << "the user decides";
+  EXPECT_TRUE(shown(control(hwnd, L"Static", L"La p\u00E1gina dej\u00F3 de funcionar.")));
+  EXPECT_GT(controller->bounds.top, 0);
+  EXPECT_EQ(recovered, 0);
+
+  click(hwnd, control(hwnd, L"Button", L"Volver a cargar"));
+  EXPECT_EQ(recovered, 1);
+  EXPECT_EQ(controller->view->reloads, 1);
+  EXPECT_FALSE(shown(control(hwnd, L"Static", L"La p\u00E1gina dej\u00F3 de funcionar.")));
+  EXPECT_TRUE(EqualRect(&controller->bounds, &client));
 }
 
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {

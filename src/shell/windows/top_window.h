@@ -32,6 +32,8 @@ class TopWindow {
     std::function<void(const RECT& client)> resized;  // physical pixels
     std::function<void(bool active)> activated;
     std::function<void()> destroyed;  // the window is gone; no call on it works
+    // A child control's WM_COMMAND: its identifier.
+    std::function<void(WORD id)> command;
   };
 
   // Created hidden; show() shows it. Null when the system refused.

@@ -15,6 +15,7 @@
 #include "shell/windows/web_environment.h"
 #include "shell/windows/webview2_loader.h"
 #include "shell/windows/wide_text.h"
+#include "shell/windows/window_bars.h"
 #include "url/url.h"
 
 namespace quillora::shell::windows {
@@ -100,15 +101,33 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   bool unminimize() override { return top_->unminimize(); }
   bool show() override { return top_->show(); }
   bool focus() override { return top_->focus(); }
-  // The window's own notice and strip are not built on Windows yet.
-  bool show_notice(std::string_view) override { return false; }
-  bool show_strip(Strip) override { return false; }
-  bool hide_strip() override { return false; }
+  bool show_notice(std::string_view text) override {
+    if (!bars_ || !top_->alive() || !bars_->show_notice(wide(text))) return false;
+    fit_view();
+    return true;
+  }
+  bool show_strip(Strip strip) override {
+    if (!bars_ || !top_->alive() ||
+        !bars_->show_strip(wide(strip.text), {wide(strip.button), std::move(strip.pressed)})) {
+      return false;
+    }
+    fit_view();
+    return true;
+  }
+  bool hide_strip() override {
+    if (!bars_ || !top_->alive()) return false;
+    bars_->hide_strip();
+    fit_view();
+    return true;
+  }
 
   const WindowSpec& spec() const { return spec_; }
 
  private:
   void subscribe_view();
+  // The window's bars laid out and the controller in the client area below them.
+  void fit_view();
+  void offer_reload();
   void serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args);
   void recover(ProcessFailureStep step);
   void started_download(ICoreWebView2DownloadStartingEventArgs* args);
@@ -116,6 +135,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   Host& host_;
   WindowSpec spec_;
   std::unique_ptr<TopWindow> top_;
+  std::unique_ptr<WindowBars> bars_;  // after top_: its controls go before their window
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> view_;
   std::unique_ptr<ViewEvents> events_;
@@ -230,8 +250,9 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
   TopWindow::Spec spec{wide(spec_.title), spec_.inner_size, spec_.min_inner_size,
                        spec_.background,  spec_.center,     geometry_file};
   TopWindow::Events events;
-  events.resized = [this](const RECT& client) {
-    if (controller_) controller_->put_Bounds(client);
+  events.resized = [this](const RECT&) { fit_view(); };
+  events.command = [this](WORD id) {
+    if (bars_ && bars_->command(id)) fit_view();
   };
   events.activated = [this](bool active) {
     if (auto* delegate = host_.settings().delegate) {
@@ -247,7 +268,31 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
     }
   };
   top_ = TopWindow::create(spec, std::move(events));
-  return top_ != nullptr;
+  if (!top_) return false;
+  bars_ = std::make_unique<WindowBars>(top_->hwnd());
+  return true;
+}
+
+void WebWindow::fit_view() {
+  if (!top_ || !top_->alive()) return;
+  RECT rest = top_->client_rect();
+  if (bars_) rest = bars_->layout(rest, top_->dpi());
+  if (controller_) controller_->put_Bounds(rest);
+}
+
+void WebWindow::offer_reload() {
+  // The rules' notice, with the button that brings the page back by hand.
+  std::weak_ptr<WebWindow> weak = weak_from_this();
+  WindowBars::Action reload{wide(spec_.reload_label), [weak] {
+                              auto self = weak.lock();
+                              if (!self) return;
+                              if (self->spec_.recovered_by_user) self->spec_.recovered_by_user();
+                              self->recover(ProcessFailureStep::kReloadView);
+                            }};
+  if (bars_ && top_->alive() &&
+      bars_->show_notice(wide(spec_.recovery_notice), std::move(reload))) {
+    fit_view();
+  }
 }
 
 void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
@@ -275,7 +320,7 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
           if (ready) ready({});
           return S_OK;
         }
-        controller->put_Bounds(self->top_->client_rect());
+        self->fit_view();
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
         if (ready) ready(self->view_);
@@ -485,7 +530,9 @@ void WebWindow::serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args) {
 void WebWindow::recover(ProcessFailureStep step) {
   switch (step) {
     case ProcessFailureStep::kNothing:
+      return;
     case ProcessFailureStep::kOfferReload:
+      offer_reload();
       return;
     case ProcessFailureStep::kReloadView:
       if (view_ && SUCCEEDED(view_->Reload()) && events_) events_->view_restored();
