@@ -112,6 +112,21 @@ LONG bottom_in(HWND window, HWND control) {
   return rect.bottom;
 }
 
+// Handles the thread's messages (timers among them) until `done` or `ms` pass.
+template <class Done>
+bool pump_until(Done done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done() && GetTickCount() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+  return done();
+}
+
 TEST(WebHost, EachWayTheEnvironmentFailsIsToldApart) {
   struct Case {
     HRESULT result;
@@ -311,6 +326,44 @@ TEST(WebHost, ACrashTheRulesLeaveToTheUserShowsTheRecoveryNoticeWhoseButtonReloa
   EXPECT_EQ(controller->view->reloads, 1);
   EXPECT_FALSE(shown(control(hwnd, L"Static", L"La p\u00E1gina dej\u00F3 de funcionar.")));
   EXPECT_TRUE(EqualRect(&controller->bounds, &client));
+}
+
+TEST(WebHost, AHungPageIsEndedOnlyWhenItsLimitRunsOutWithoutAnAnswer) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto spec = main_window("Quillora prueba cuelgue");
+  spec.unresponsive_limit = std::chrono::seconds(1);
+  std::vector<ProcessEnd> ended;
+  spec.process_ended = [&](ProcessEnd why) {
+    ended.push_back(why);
+    return RecoveryAnswer::kReload;
+  };
+  ASSERT_TRUE(started.host->create_window(spec));
+  auto& controllers = runtime.environments[0]->controllers;
+
+  // Reported, then not answering: ended once the limit has passed, a new
+  // view in its place.
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  EXPECT_TRUE(ended.empty()) << "not before the limit";
+  EXPECT_EQ(controllers.size(), 1u);
+  ASSERT_TRUE(pump_until([&] { return !ended.empty(); }, 10000));
+  EXPECT_EQ(ended, std::vector<ProcessEnd>{ProcessEnd::kUnresponsive});
+  ASSERT_EQ(controllers.size(), 2u);
+  EXPECT_EQ(controllers[0]->closed, 1);
+
+  // The new view's page hangs, then loads content within its limit: it lives on.
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  View* view = controllers[1]->view;
+  auto* handler = view->handler<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
+  ASSERT_TRUE(handler);
+  auto* loading = new testing::ContentLoading(3, false);
+  handler->Invoke(view, loading);
+  loading->Release();
+  pump_until([] { return false; }, 2500);
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(controllers.size(), 2u);
 }
 
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {

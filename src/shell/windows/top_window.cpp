@@ -245,6 +245,12 @@ LRESULT TopWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_TIMER:
+      if (events_.timer) {
+        events_.timer(static_cast<UINT_PTR>(wparam));
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       save_geometry();
       break;  // DefWindowProc destroys the window

@@ -34,6 +34,8 @@ class TopWindow {
     std::function<void()> destroyed;  // the window is gone; no call on it works
     // A child control's WM_COMMAND: its identifier.
     std::function<void(WORD id)> command;
+    // A timer of the window ran out (SetTimer on hwnd()): its identifier.
+    std::function<void(UINT_PTR id)> timer;
   };
 
   // Created hidden; show() shows it. Null when the system refused.

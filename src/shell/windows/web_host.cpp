@@ -58,6 +58,9 @@ std::function<void()> subscribe(
 
 class Host;
 
+// The window's timer for a page that stopped answering.
+constexpr UINT_PTR kHangTimer = 1;
+
 // One window of the program: its Win32 window, the controller sized to its
 // client area, and the view whose events go to the window's hooks.
 class WebWindow final : public Window, public std::enable_shared_from_this<WebWindow> {
@@ -251,6 +254,11 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
                        spec_.background,  spec_.center,     geometry_file};
   TopWindow::Events events;
   events.resized = [this](const RECT&) { fit_view(); };
+  events.timer = [this](UINT_PTR id) {
+    if (id != kHangTimer) return;
+    KillTimer(top_->hwnd(), id);
+    if (events_) events_->hang_limit_reached();
+  };
   events.command = [this](WORD id) {
     if (bars_ && bars_->command(id)) fit_view();
   };
@@ -376,6 +384,10 @@ void WebWindow::subscribe_view() {
   };
   carrier.recover = [this](ProcessFailureStep step) { recover(step); };
   carrier.load_again = [view](std::string_view address) { view->Navigate(wide(address).c_str()); };
+  carrier.wait_for_hang = [this](std::chrono::milliseconds limit) {
+    if (top_->alive())
+      SetTimer(top_->hwnd(), kHangTimer, static_cast<UINT>(limit.count()), nullptr);
+  };
   events_ = std::make_unique<ViewEvents>(
       spec_, host_.settings().delegate, std::move(carrier),
       options ? CertificateHold(options->service_host, options->trusted_cert_pem)
