@@ -366,6 +366,21 @@ TEST(WebHost, AHungPageIsEndedOnlyWhenItsLimitRunsOutWithoutAnAnswer) {
   EXPECT_EQ(controllers.size(), 2u);
 }
 
+TEST(WebHost, AViewThatCannotBeMadeIsToldInItsWindow) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  runtime.environments[0]->controller_result = E_OUTOFMEMORY;
+  auto window = started.host->create_window(main_window("Quillora prueba sin vista"));
+  ASSERT_TRUE(window);
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba sin vista");
+  ASSERT_TRUE(hwnd);
+  EXPECT_TRUE(shown(control(
+      hwnd, L"Static", L"Quillora no pudo iniciar Microsoft Edge WebView2 Runtime (0x8007000E).")));
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
   Runtime runtime;
   auto options = local_origin();

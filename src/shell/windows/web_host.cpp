@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "shell/windows/com_callback.h"
 #include "shell/windows/download_start.h"
 #include "shell/windows/guarded_script.h"
+#include "shell/windows/start_failure.h"
 #include "shell/windows/top_window.h"
 #include "shell/windows/view_events.h"
 #include "shell/windows/web_environment.h"
@@ -131,6 +133,8 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   // The window's bars laid out and the controller in the client area below them.
   void fit_view();
   void offer_reload();
+  // The view could not be made: the window says so instead of staying blank.
+  void tell_no_view(HRESULT hr);
   void serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args);
   void recover(ProcessFailureStep step);
   void started_download(ICoreWebView2DownloadStartingEventArgs* args);
@@ -318,6 +322,7 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         // A window closed, or a later attach() on its way: this controller is nobody's.
         if (!self || attachment != self->attachment_ || FAILED(hr) || !controller) {
           if (controller) controller->Close();
+          if (self && attachment == self->attachment_) self->tell_no_view(FAILED(hr) ? hr : E_FAIL);
           if (ready) ready({});
           return S_OK;
         }
@@ -325,6 +330,7 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         controller->get_CoreWebView2(self->view_.put());
         if (!self->view_) {
           self->detach();
+          self->tell_no_view(E_NOINTERFACE);
           if (ready) ready({});
           return S_OK;
         }
@@ -334,9 +340,20 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         if (ready) ready(self->view_);
         return S_OK;
       });
-  if (FAILED(environment->CreateCoreWebView2Controller(top_->hwnd(), done.get())) && ready) {
-    ready({});
+  if (const HRESULT hr = environment->CreateCoreWebView2Controller(top_->hwnd(), done.get());
+      FAILED(hr)) {
+    if (attachment == attachment_) tell_no_view(hr);
+    if (ready) ready({});
   }
+}
+
+void WebWindow::tell_no_view(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  const std::string text = start_failure_text({StartFailure::Kind::kEnvironment, code});
+  if (show_notice(text)) return;
+  // No window to tell it in: the start failure's own dialog.
+  show_start_failure({StartFailure::Kind::kEnvironment, code});
 }
 
 void WebWindow::detach() {
