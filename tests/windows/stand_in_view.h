@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stand_in.h"
@@ -143,12 +144,16 @@ struct View final : StandIn<ICoreWebView2> {
 
 struct Controller final : StandIn<ICoreWebView2Controller> {
   explicit Controller(View* v) : StandIn({IID_ICoreWebView2Controller}), view(v) { view->AddRef(); }
-  ~Controller() override { view->Release(); }
+  ~Controller() override {
+    if (accelerator) accelerator->Release();
+    view->Release();
+  }
   View* view;
   RECT bounds{};
   BOOL visible = FALSE;
   HWND parent = nullptr;
   int closed = 0;
+  ICoreWebView2AcceleratorKeyPressedEventHandler* accelerator = nullptr;  // subscribed, if any
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* v) override { return *v = visible, S_OK; }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override { return visible = v, S_OK; }
@@ -183,11 +188,17 @@ struct Controller final : StandIn<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
-      ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*) override {
-    return E_NOTIMPL;
+      ICoreWebView2AcceleratorKeyPressedEventHandler* h, EventRegistrationToken* t) override {
+    if (accelerator) return E_FAIL;
+    h->AddRef();
+    accelerator = h;
+    t->value = 1;
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken t) override {
+    if (!accelerator || t.value != 1) return E_INVALIDARG;
+    std::exchange(accelerator, nullptr)->Release();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* v) override { return *v = parent, S_OK; }
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND v) override { return parent = v, S_OK; }

@@ -381,6 +381,63 @@ TEST(WebHost, AViewThatCannotBeMadeIsToldInItsWindow) {
   SendMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
+// The thread's keyboard as if only these keys were held down.
+void hold_keys(std::initializer_list<int> keys) {
+  BYTE state[256]{};
+  for (int key : keys) state[key] = 0x80;
+  SetKeyboardState(state);
+}
+
+TEST(WebHost, CtrlWClosesAWindowThatAsksForItAndNoOtherKeyDoes) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto plain = main_window("Quillora prueba sin tecla");
+  plain.label = "plain";
+  ASSERT_TRUE(started.host->create_window(plain));
+  EXPECT_FALSE(runtime.environments[0]->controllers[0]->accelerator)
+      << "a window that does not ask leaves the keys to the page";
+
+  auto spec = main_window("Quillora prueba tecla");
+  spec.close_by_key = true;
+  ASSERT_TRUE(started.host->create_window(spec));
+  Controller* controller = runtime.environments[0]->controllers[1];
+  ASSERT_TRUE(controller->accelerator);
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba tecla");
+  ASSERT_TRUE(hwnd);
+  const auto press = [&](COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key,
+                         std::initializer_list<int> held) {
+    hold_keys(held);
+    auto* args = new testing::AcceleratorKey(kind, key);
+    controller->accelerator->Invoke(controller, args);
+    const bool handled = args->handled;
+    args->Release();
+    pump_until([] { return false; }, 50);
+    return handled;
+  };
+  struct Case {
+    COREWEBVIEW2_KEY_EVENT_KIND kind;
+    UINT key;
+    std::initializer_list<int> held;
+  } others[] = {
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL, VK_SHIFT}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL, VK_MENU}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'Q', {VK_CONTROL}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP, 'W', {VK_CONTROL}},
+  };
+  for (const auto& c : others) {
+    EXPECT_FALSE(press(c.kind, c.key, c.held)) << c.key;
+    EXPECT_TRUE(IsWindow(hwnd)) << c.key;
+  }
+  EXPECT_TRUE(press(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL}));
+  hold_keys({});
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(controller->accelerator) << "its subscription dropped with the window";
+  EXPECT_TRUE(started.host->find_window("plain"));
+}
+
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
   Runtime runtime;
   auto options = local_origin();

@@ -130,6 +130,9 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
 
  private:
   void subscribe_view();
+  // Ctrl+W closes a window whose spec asks for it (the view has the focus,
+  // so the key comes through the controller).
+  void close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The window's bars laid out and the controller in the client area below them.
   void fit_view();
   void offer_reload();
@@ -337,6 +340,17 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         self->fit_view();
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
+        if (self->spec_.close_by_key) {
+          WebWindow* window = self.get();
+          self->unsubscribe_.push_back(subscribe(
+              controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+              &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+              IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+              [window](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* a) {
+                window->close_on_key(a);
+                return S_OK;
+              }));
+        }
         if (ready) ready(self->view_);
         return S_OK;
       });
@@ -345,6 +359,21 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
     if (attachment == attachment_) tell_no_view(hr);
     if (ready) ready({});
   }
+}
+
+void WebWindow::close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return;
+  const auto down = [](int k) { return GetKeyState(k) < 0; };
+  // Ctrl alone with W: Ctrl+Shift+W and AltGr (Ctrl+Alt) mean something else.
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || key != 'W' || !down(VK_CONTROL) ||
+      down(VK_SHIFT) || down(VK_MENU)) {
+    return;
+  }
+  args->put_Handled(TRUE);
+  // Closed after the runtime's event returns, never inside it.
+  if (top_->alive()) PostMessageW(top_->hwnd(), WM_CLOSE, 0, 0);
 }
 
 void WebWindow::tell_no_view(HRESULT hr) {
