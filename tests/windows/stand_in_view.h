@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,8 +143,15 @@ struct View final : StandIn<ICoreWebView2> {
 
 #undef QUILLORA_STAND_IN_EVENT
 
-struct Controller final : StandIn<ICoreWebView2Controller> {
-  explicit Controller(View* v) : StandIn({IID_ICoreWebView2Controller}), view(v) { view->AddRef(); }
+// At the oldest level; `newer`: also ICoreWebView2Controller2 (a background colour).
+struct Controller final : StandIn<ICoreWebView2Controller2> {
+  explicit Controller(View* v, bool newer = false)
+      : StandIn(newer ? std::initializer_list<IID>{IID_ICoreWebView2Controller,
+                                                   IID_ICoreWebView2Controller2}
+                      : std::initializer_list<IID>{IID_ICoreWebView2Controller}),
+        view(v) {
+    view->AddRef();
+  }
   ~Controller() override {
     if (accelerator) accelerator->Release();
     view->Release();
@@ -154,6 +162,15 @@ struct Controller final : StandIn<ICoreWebView2Controller> {
   HWND parent = nullptr;
   int closed = 0;
   ICoreWebView2AcceleratorKeyPressedEventHandler* accelerator = nullptr;  // subscribed, if any
+  std::optional<COREWEBVIEW2_COLOR> background;
+
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* v) override {
+    if (!background) return E_FAIL;
+    return *v = *background, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR v) override {
+    return background = v, S_OK;
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* v) override { return *v = visible, S_OK; }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override { return visible = v, S_OK; }
@@ -286,12 +303,13 @@ struct Environment final : StandIn<ICoreWebView2Environment> {
   }
   std::vector<Controller*> controllers;
   HRESULT controller_result = S_OK;
+  bool newer_controllers = false;  // controllers with ICoreWebView2Controller2
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     if (FAILED(controller_result)) return done->Invoke(controller_result, nullptr), S_OK;
     auto* view = new View();
-    auto* controller = new Controller(view);
+    auto* controller = new Controller(view, newer_controllers);
     view->Release();
     controller->parent = parent;
     controllers.push_back(controller);

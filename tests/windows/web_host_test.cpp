@@ -438,6 +438,34 @@ TEST(WebHost, CtrlWClosesAWindowThatAsksForItAndNoOtherKeyDoes) {
   EXPECT_TRUE(started.host->find_window("plain"));
 }
 
+TEST(WebHost, TheViewsBackgroundIsTheWindowsColourWhereTheRuntimeHasOne) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto& environment = *runtime.environments[0].get();
+  auto spec = main_window("Quillora prueba fondo");
+  spec.background = {0x12, 0x34, 0x56, 0x80};
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_FALSE(environment.controllers[0]->background) << "an older runtime has none";
+
+  environment.newer_controllers = true;
+  spec.label = "newer";
+  ASSERT_TRUE(started.host->create_window(spec));
+  const auto& newer = environment.controllers[1]->background;
+  ASSERT_TRUE(newer);
+  EXPECT_EQ(newer->A, 255) << "only opaque or transparent are taken";
+  EXPECT_EQ(newer->R, 0x12);
+  EXPECT_EQ(newer->G, 0x34);
+  EXPECT_EQ(newer->B, 0x56);
+
+  spec.label = "clear";
+  spec.background = {1, 2, 3, 0};
+  ASSERT_TRUE(started.host->create_window(spec));
+  ASSERT_TRUE(environment.controllers[2]->background);
+  EXPECT_EQ(environment.controllers[2]->background->A, 0);
+}
+
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
   Runtime runtime;
   auto options = local_origin();

@@ -338,6 +338,14 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
           return S_OK;
         }
         self->fit_view();
+        // The window's colour until the page draws, where the runtime has it;
+        // it takes opaque or fully transparent colours only.
+        if (auto two =
+                self->controller_.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+          const Rgba& c = self->spec_.background;
+          two->put_DefaultBackgroundColor(
+              COREWEBVIEW2_COLOR{static_cast<BYTE>(c.a == 0 ? 0 : 255), c.r, c.g, c.b});
+        }
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
         if (self->spec_.close_by_key) {
