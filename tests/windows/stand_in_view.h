@@ -154,6 +154,7 @@ struct Controller final : StandIn<ICoreWebView2Controller2> {
   }
   ~Controller() override {
     if (accelerator) accelerator->Release();
+    if (zoom_changed) zoom_changed->Release();
     view->Release();
   }
   View* view;
@@ -163,6 +164,8 @@ struct Controller final : StandIn<ICoreWebView2Controller2> {
   int closed = 0;
   ICoreWebView2AcceleratorKeyPressedEventHandler* accelerator = nullptr;  // subscribed, if any
   std::optional<COREWEBVIEW2_COLOR> background;
+  double zoom = 1.0;
+  ICoreWebView2ZoomFactorChangedEventHandler* zoom_changed = nullptr;  // subscribed, if any
 
   HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* v) override {
     if (!background) return E_FAIL;
@@ -176,14 +179,25 @@ struct Controller final : StandIn<ICoreWebView2Controller2> {
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override { return visible = v, S_OK; }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* v) override { return *v = bounds, S_OK; }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT v) override { return bounds = v, S_OK; }
-  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*,
-                                                  EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  // The level as the user sets it: the change is raised to the subscriber.
+  void zoom_by_user(double level) {
+    zoom = level;
+    if (zoom_changed) zoom_changed->Invoke(this, nullptr);
   }
-  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* v) override { return *v = zoom, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double v) override { return zoom = v, S_OK; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h,
+                                                  EventRegistrationToken* t) override {
+    if (zoom_changed) return E_FAIL;
+    h->AddRef();
+    zoom_changed = h;
+    t->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken t) override {
+    if (!zoom_changed || t.value != 1) return E_INVALIDARG;
+    std::exchange(zoom_changed, nullptr)->Release();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return E_NOTIMPL; }

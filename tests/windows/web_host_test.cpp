@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "shell/zoom_record.h"
 #include "stand_in_args.h"
 #include "stand_in_view.h"
 
@@ -464,6 +466,36 @@ TEST(WebHost, TheViewsBackgroundIsTheWindowsColourWhereTheRuntimeHasOne) {
   ASSERT_TRUE(started.host->create_window(spec));
   ASSERT_TRUE(environment.controllers[2]->background);
   EXPECT_EQ(environment.controllers[2]->background->A, 0);
+}
+
+TEST(WebHost, ANamedZoomLevelIsKeptForTheNextWindowOfThatNameOnly) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  const std::filesystem::path file = L"C:\\perfil\\zoom-conversacion-prueba";
+  std::filesystem::remove(file);
+  auto& controllers = runtime.environments[0]->controllers;
+  auto spec = main_window("Quillora prueba zoom");
+  spec.zoom_memory = "conversacion-prueba";
+
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_EQ(controllers[0]->zoom, 1.0) << "nothing kept yet: 100 %";
+  ASSERT_TRUE(controllers[0]->zoom_changed);
+  controllers[0]->zoom_by_user(1.25);
+  EXPECT_EQ(load_zoom(file), 1.25);
+
+  // The next window of that name starts there; one without a name does not
+  // follow it, nor write anything.
+  spec.label = "second";
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_EQ(controllers[1]->zoom, 1.25);
+  auto other = main_window("Quillora prueba sin zoom");
+  other.label = "other";
+  ASSERT_TRUE(started.host->create_window(other));
+  EXPECT_EQ(controllers[2]->zoom, 1.0);
+  EXPECT_FALSE(controllers[2]->zoom_changed);
+  std::filesystem::remove(file);
 }
 
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {

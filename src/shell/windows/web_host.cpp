@@ -18,6 +18,7 @@
 #include "shell/windows/webview2_loader.h"
 #include "shell/windows/wide_text.h"
 #include "shell/windows/window_bars.h"
+#include "shell/zoom_record.h"
 #include "url/url.h"
 
 namespace quillora::shell::windows {
@@ -130,6 +131,8 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
 
  private:
   void subscribe_view();
+  // A named zoom level: set from its file, and each change written to it.
+  void keep_zoom(ICoreWebView2Controller* controller);
   // Ctrl+W closes a window whose spec asks for it (the view has the focus,
   // so the key comes through the controller).
   void close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
@@ -348,6 +351,7 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         }
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
+        if (!self->spec_.zoom_memory.empty()) self->keep_zoom(controller);
         if (self->spec_.close_by_key) {
           WebWindow* window = self.get();
           self->unsubscribe_.push_back(subscribe(
@@ -367,6 +371,21 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
     if (attachment == attachment_) tell_no_view(hr);
     if (ready) ready({});
   }
+}
+
+void WebWindow::keep_zoom(ICoreWebView2Controller* controller) {
+  // Windows of one name share the file: a level set in one is the next one's.
+  auto file = host_.settings().user_data_folder / (L"zoom-" + wide(spec_.zoom_memory));
+  if (const auto kept = load_zoom(file)) controller->put_ZoomFactor(*kept);
+  unsubscribe_.push_back(
+      subscribe(controller, &ICoreWebView2Controller::add_ZoomFactorChanged,
+                &ICoreWebView2Controller::remove_ZoomFactorChanged,
+                IID_ICoreWebView2ZoomFactorChangedEventHandler,
+                [file = std::move(file)](ICoreWebView2Controller* sender, IUnknown*) {
+                  double level = 1.0;
+                  if (SUCCEEDED(sender->get_ZoomFactor(&level))) save_zoom(file, level);
+                  return S_OK;
+                }));
 }
 
 void WebWindow::close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
