@@ -95,6 +95,24 @@ struct NavigationCompleted final : StandIn<ICoreWebView2NavigationCompletedEvent
   }
 };
 
+struct AcceleratorKey final : StandIn<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+  AcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND k, UINT key)
+      : StandIn({IID_ICoreWebView2AcceleratorKeyPressedEventArgs}), kind(k), virtual_key(key) {}
+  COREWEBVIEW2_KEY_EVENT_KIND kind;
+  UINT virtual_key;
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* v) override {
+    return *v = kind, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* v) override { return *v = virtual_key, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* v) override { return *v = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* v) override {
+    return *v = {}, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* v) override { return *v = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL v) override { return handled = v, S_OK; }
+};
+
 struct WebMessage final : StandIn<ICoreWebView2WebMessageReceivedEventArgs> {
   WebMessage(std::string from, std::string text)
       : StandIn({IID_ICoreWebView2WebMessageReceivedEventArgs}),

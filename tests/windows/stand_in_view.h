@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stand_in.h"
@@ -141,27 +143,61 @@ struct View final : StandIn<ICoreWebView2> {
 
 #undef QUILLORA_STAND_IN_EVENT
 
-struct Controller final : StandIn<ICoreWebView2Controller> {
-  explicit Controller(View* v) : StandIn({IID_ICoreWebView2Controller}), view(v) { view->AddRef(); }
-  ~Controller() override { view->Release(); }
+// At the oldest level; `newer`: also ICoreWebView2Controller2 (a background colour).
+struct Controller final : StandIn<ICoreWebView2Controller2> {
+  explicit Controller(View* v, bool newer = false)
+      : StandIn(newer ? std::initializer_list<IID>{IID_ICoreWebView2Controller,
+                                                   IID_ICoreWebView2Controller2}
+                      : std::initializer_list<IID>{IID_ICoreWebView2Controller}),
+        view(v) {
+    view->AddRef();
+  }
+  ~Controller() override {
+    if (accelerator) accelerator->Release();
+    if (zoom_changed) zoom_changed->Release();
+    view->Release();
+  }
   View* view;
   RECT bounds{};
   BOOL visible = FALSE;
   HWND parent = nullptr;
   int closed = 0;
+  ICoreWebView2AcceleratorKeyPressedEventHandler* accelerator = nullptr;  // subscribed, if any
+  std::optional<COREWEBVIEW2_COLOR> background;
+  double zoom = 1.0;
+  ICoreWebView2ZoomFactorChangedEventHandler* zoom_changed = nullptr;  // subscribed, if any
+
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* v) override {
+    if (!background) return E_FAIL;
+    return *v = *background, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR v) override {
+    return background = v, S_OK;
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* v) override { return *v = visible, S_OK; }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override { return visible = v, S_OK; }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* v) override { return *v = bounds, S_OK; }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT v) override { return bounds = v, S_OK; }
-  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*,
-                                                  EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  // The level as the user sets it: the change is raised to the subscriber.
+  void zoom_by_user(double level) {
+    zoom = level;
+    if (zoom_changed) zoom_changed->Invoke(this, nullptr);
   }
-  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* v) override { return *v = zoom, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double v) override { return zoom = v, S_OK; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h,
+                                                  EventRegistrationToken* t) override {
+    if (zoom_changed) return E_FAIL;
+    h->AddRef();
+    zoom_changed = h;
+    t->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken t) override {
+    if (!zoom_changed || t.value != 1) return E_INVALIDARG;
+    std::exchange(zoom_changed, nullptr)->Release();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return E_NOTIMPL; }
@@ -183,11 +219,17 @@ struct Controller final : StandIn<ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
-      ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*) override {
-    return E_NOTIMPL;
+      ICoreWebView2AcceleratorKeyPressedEventHandler* h, EventRegistrationToken* t) override {
+    if (accelerator) return E_FAIL;
+    h->AddRef();
+    accelerator = h;
+    t->value = 1;
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken t) override {
+    if (!accelerator || t.value != 1) return E_INVALIDARG;
+    std::exchange(accelerator, nullptr)->Release();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* v) override { return *v = parent, S_OK; }
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND v) override { return parent = v, S_OK; }
@@ -275,12 +317,13 @@ struct Environment final : StandIn<ICoreWebView2Environment> {
   }
   std::vector<Controller*> controllers;
   HRESULT controller_result = S_OK;
+  bool newer_controllers = false;  // controllers with ICoreWebView2Controller2
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     if (FAILED(controller_result)) return done->Invoke(controller_result, nullptr), S_OK;
     auto* view = new View();
-    auto* controller = new Controller(view);
+    auto* controller = new Controller(view, newer_controllers);
     view->Release();
     controller->parent = parent;
     controllers.push_back(controller);

@@ -29,7 +29,8 @@ void pump() {
 
 TEST(TopWindow, TheInnerSizeIsTheSpecsAtTheWindowsDpi) {
   RECT reported{};
-  auto window = TopWindow::create(spec(), {[&](const RECT& r) { reported = r; }, nullptr, nullptr});
+  auto window = TopWindow::create(
+      spec(), {[&](const RECT& r) { reported = r; }, nullptr, nullptr, nullptr, nullptr});
   ASSERT_NE(window, nullptr);
   window->show();
   pump();
@@ -125,7 +126,8 @@ TEST(TopWindow, ARecordOffEveryMonitorIsNotRestoredOffScreen) {
 TEST(TopWindow, AClosedWindowsOperationsFailAndTheLastOneEndsTheProgram) {
   bool destroyed = false, last = false;
   TopWindow::set_last_closed([&] { last = true; });
-  auto window = TopWindow::create(spec(), {nullptr, nullptr, [&] { destroyed = true; }});
+  auto window =
+      TopWindow::create(spec(), {nullptr, nullptr, [&] { destroyed = true; }, nullptr, nullptr});
   ASSERT_NE(window, nullptr);
   window->show();
   SendMessageW(window->hwnd(), WM_CLOSE, 0, 0);

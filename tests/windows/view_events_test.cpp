@@ -67,7 +67,8 @@ struct Fixture {
             },
             [this](ProcessFailureStep step) { steps.push_back(step); },
             [this](std::string_view url) { seen.push_back("load again " + std::string(url)); },
-            [this](std::string_view url) { seen.push_back("pop-up " + std::string(url)); }};
+            [this](std::string_view url) { seen.push_back("pop-up " + std::string(url)); },
+            [this](std::chrono::milliseconds limit) { waits.push_back(limit); }};
   }
   // A navigation of the top document to `url` that commits.
   void load(const std::string& url, UINT64 id) {
@@ -90,6 +91,7 @@ struct Fixture {
   std::vector<std::string> posted;
   std::function<void(ComRef<ICoreWebView2>)> popup_done;
   std::vector<ProcessFailureStep> steps;
+  std::vector<std::chrono::milliseconds> waits;
   ViewEvents events;
 };
 
@@ -369,11 +371,67 @@ TEST(ViewEventsProcessFailures, RenderAndBrowserExitsAndAHangReportedAgainAndAga
   f.events.view_restored();
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  // The repeated reports of one hang start one wait of the page's limit,
+  // and nothing is ended before it runs out.
+  EXPECT_EQ(f.waits, std::vector<std::chrono::milliseconds>{std::chrono::seconds(5)});
+  EXPECT_EQ(f.steps, std::vector<ProcessFailureStep>{ProcessFailureStep::kReloadView});
+  f.events.hang_limit_reached();
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED);
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
   using S = ProcessFailureStep;
   EXPECT_EQ(f.steps, (std::vector<S>{S::kReloadView, S::kOfferReload, S::kRecreateEnvironment}));
   EXPECT_EQ(asked, 2) << "the hang is answered once";
+}
+
+TEST(ViewEventsProcessFailures, APageThatAnswersWithinItsLimitOrHasNoneIsNotEnded) {
+  const auto hang = [](Fixture& f) {
+    auto* args = new ProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    f.events.process_failed(args);
+    args->Release();
+  };
+  int asked = 0;
+  const auto answer = [&](ProcessEnd) {
+    ++asked;
+    return RecoveryAnswer::kReload;
+  };
+  {
+    // Content loading for a navigation: the page answers again.
+    Fixture f;
+    f.spec.unresponsive_limit = std::chrono::seconds(3);
+    f.spec.process_ended = answer;
+    hang(f);
+    ASSERT_EQ(f.waits.size(), 1u);
+    f.load(std::string(kService) + "/inbox", 7);
+    f.events.hang_limit_reached();
+    EXPECT_TRUE(f.steps.empty());
+    // A later hang is waited for again, and ended when it runs out.
+    hang(f);
+    EXPECT_EQ(f.waits.size(), 2u);
+    f.events.hang_limit_reached();
+    EXPECT_EQ(f.steps, std::vector<ProcessFailureStep>{ProcessFailureStep::kRecreateView});
+  }
+  {
+    // A completed navigation answers as well.
+    Fixture f;
+    f.spec.unresponsive_limit = std::chrono::seconds(3);
+    f.spec.process_ended = answer;
+    hang(f);
+    auto* done = new NavigationCompleted(9, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200, true);
+    f.events.navigation_completed(done);
+    done->Release();
+    f.events.hang_limit_reached();
+    EXPECT_TRUE(f.steps.empty());
+  }
+  {
+    // Zero: the page is never ended, and nothing waits.
+    Fixture f;
+    f.spec.process_ended = answer;
+    hang(f);
+    f.events.hang_limit_reached();
+    EXPECT_TRUE(f.waits.empty());
+    EXPECT_TRUE(f.steps.empty());
+  }
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "shell/zoom_record.h"
 #include "stand_in_args.h"
 #include "stand_in_view.h"
 
@@ -76,6 +78,55 @@ WindowSpec main_window(std::string title) {
   spec.inner_size = {640, 480};
   spec.init_script = "window.startPage();";
   return spec;
+}
+
+// The runtime reports a failed process of the window's newest view.
+void fail(Runtime& runtime, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  View* view = runtime.environments.back()->controllers.back()->view;
+  auto* handler = view->handler<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
+  ASSERT_TRUE(handler);
+  // As the runtime does, the handler is held while it runs.
+  handler->AddRef();
+  auto* args = new testing::ProcessFailed(kind);
+  handler->Invoke(view, args);
+  args->Release();
+  handler->Release();
+}
+
+// A child control of `window` with this class and text, shown or not.
+HWND control(HWND window, const wchar_t* kind, const wchar_t* text) {
+  return FindWindowExW(window, nullptr, kind, text);
+}
+bool shown(HWND control) {
+  return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+// What a click on `button` tells its window.
+void click(HWND window, HWND button) {
+  ASSERT_TRUE(button);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+// The bottom edge of a control, in its window's client coordinates.
+LONG bottom_in(HWND window, HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+  return rect.bottom;
+}
+
+// Handles the thread's messages (timers among them) until `done` or `ms` pass.
+template <class Done>
+bool pump_until(Done done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done() && GetTickCount() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+  return done();
 }
 
 TEST(WebHost, EachWayTheEnvironmentFailsIsToldApart) {
@@ -160,17 +211,7 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   spec.process_ended = [](ProcessEnd) { return RecoveryAnswer::kReload; };
   auto window = started.host->create_window(spec);
   ASSERT_TRUE(window);
-  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-    View* view = runtime.environments.back()->controllers.back()->view;
-    auto* handler = view->handler<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
-    ASSERT_TRUE(handler);
-    // As the runtime does, the handler is held while it runs.
-    handler->AddRef();
-    auto* args = new testing::ProcessFailed(kind);
-    handler->Invoke(view, args);
-    args->Release();
-    handler->Release();
-  };
+  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind) { windows::fail(runtime, kind); };
 
   // The page's process died: the same view loads it again.
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
@@ -190,6 +231,271 @@ TEST(WebHost, ProcessFailuresAreCarriedOutAndTheBrowsersRestartsAreLimited) {
   // A browser that keeps dying is remade a few times, then left alone.
   for (int i = 0; i < 5; ++i) fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
   EXPECT_EQ(runtime.environments.size(), 4u);
+}
+
+TEST(WebHost, TheNoticeAndTheStripAreTheWindowsOwnControlsAboveItsView) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto window = started.host->create_window(main_window("Quillora prueba avisos"));
+  ASSERT_TRUE(window);
+  Controller* controller = runtime.environments[0]->controllers[0];
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba avisos");
+  ASSERT_TRUE(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  ASSERT_TRUE(EqualRect(&controller->bounds, &client));
+
+  // The notice: a line above the view, which gives up its height.
+  ASSERT_TRUE(window.value()->show_notice("Aviso de prueba"));
+  HWND notice = control(hwnd, L"Static", L"Aviso de prueba");
+  ASSERT_TRUE(shown(notice));
+  const LONG notice_height = controller->bounds.top;
+  EXPECT_GT(notice_height, 0);
+  EXPECT_EQ(bottom_in(hwnd, notice), notice_height);
+  EXPECT_EQ(controller->bounds.bottom, client.bottom);
+  EXPECT_EQ(controller->bounds.left, client.left);
+  EXPECT_EQ(controller->bounds.right, client.right);
+
+  // The strip below it; its button calls its action and the strip stays.
+  int pressed = 0;
+  ASSERT_TRUE(window.value()->show_strip({"Una franja", "Hacer", [&] { ++pressed; }}));
+  HWND strip = control(hwnd, L"Static", L"Una franja");
+  ASSERT_TRUE(shown(strip));
+  const LONG both = controller->bounds.top;
+  EXPECT_GT(both, notice_height);
+  EXPECT_EQ(bottom_in(hwnd, strip), both);
+  click(hwnd, control(hwnd, L"Button", L"Hacer"));
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(shown(strip));
+  EXPECT_EQ(controller->bounds.top, both);
+
+  // A newer strip replaces the text and the action.
+  ASSERT_TRUE(window.value()->show_strip({"Otra franja", "Otra", [&] { pressed += 10; }}));
+  EXPECT_EQ(controller->bounds.top, both);
+  click(hwnd, control(hwnd, L"Button", L"Otra"));
+  EXPECT_EQ(pressed, 11);
+
+  // The notice's close button hides it alone; hiding the strip gives the
+  // view the whole client area back.
+  click(hwnd, control(hwnd, L"Button", L"\u00D7"));
+  EXPECT_FALSE(shown(notice));
+  EXPECT_EQ(controller->bounds.top, both - notice_height);
+  ASSERT_TRUE(window.value()->hide_strip());
+  EXPECT_FALSE(shown(control(hwnd, L"Static", L"Otra franja")));
+  EXPECT_TRUE(EqualRect(&controller->bounds, &client));
+
+  // A closed window shows nothing.
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(window.value()->show_notice("tarde"));
+  EXPECT_FALSE(window.value()->show_strip({"tarde", "no", [] {}}));
+  EXPECT_FALSE(window.value()->hide_strip());
+}
+
+TEST(WebHost, ACrashTheRulesLeaveToTheUserShowsTheRecoveryNoticeWhoseButtonReloads) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto spec = main_window("Quillora prueba recuperar");
+  std::vector<ProcessEnd> ended;
+  spec.process_ended = [&](ProcessEnd why) {
+    ended.push_back(why);
+    return RecoveryAnswer::kNotice;
+  };
+  spec.recovery_notice = "La página dejó de funcionar.";
+  spec.reload_label = "Volver a cargar";
+  int recovered = 0;
+  spec.recovered_by_user = [&] { ++recovered; };
+  auto window = started.host->create_window(spec);
+  ASSERT_TRUE(window);
+  Controller* controller = runtime.environments[0]->controllers[0];
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba recuperar");
+  ASSERT_TRUE(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  EXPECT_EQ(ended, std::vector<ProcessEnd>{ProcessEnd::kCrashed});
+  EXPECT_EQ(controller->view->reloads, 0) << "the user decides";
+  EXPECT_TRUE(shown(control(hwnd, L"Static", L"La p\u00E1gina dej\u00F3 de funcionar.")));
+  EXPECT_GT(controller->bounds.top, 0);
+  EXPECT_EQ(recovered, 0);
+
+  click(hwnd, control(hwnd, L"Button", L"Volver a cargar"));
+  EXPECT_EQ(recovered, 1);
+  EXPECT_EQ(controller->view->reloads, 1);
+  EXPECT_FALSE(shown(control(hwnd, L"Static", L"La p\u00E1gina dej\u00F3 de funcionar.")));
+  EXPECT_TRUE(EqualRect(&controller->bounds, &client));
+}
+
+TEST(WebHost, AHungPageIsEndedOnlyWhenItsLimitRunsOutWithoutAnAnswer) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto spec = main_window("Quillora prueba cuelgue");
+  spec.unresponsive_limit = std::chrono::seconds(1);
+  std::vector<ProcessEnd> ended;
+  spec.process_ended = [&](ProcessEnd why) {
+    ended.push_back(why);
+    return RecoveryAnswer::kReload;
+  };
+  ASSERT_TRUE(started.host->create_window(spec));
+  auto& controllers = runtime.environments[0]->controllers;
+
+  // Reported, then not answering: ended once the limit has passed, a new
+  // view in its place.
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  EXPECT_TRUE(ended.empty()) << "not before the limit";
+  EXPECT_EQ(controllers.size(), 1u);
+  ASSERT_TRUE(pump_until([&] { return !ended.empty(); }, 10000));
+  EXPECT_EQ(ended, std::vector<ProcessEnd>{ProcessEnd::kUnresponsive});
+  ASSERT_EQ(controllers.size(), 2u);
+  EXPECT_EQ(controllers[0]->closed, 1);
+
+  // The new view's page hangs, then loads content within its limit: it lives on.
+  fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  View* view = controllers[1]->view;
+  auto* handler = view->handler<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
+  ASSERT_TRUE(handler);
+  auto* loading = new testing::ContentLoading(3, false);
+  handler->Invoke(view, loading);
+  loading->Release();
+  pump_until([] { return false; }, 2500);
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(controllers.size(), 2u);
+}
+
+TEST(WebHost, AViewThatCannotBeMadeIsToldInItsWindow) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  runtime.environments[0]->controller_result = E_OUTOFMEMORY;
+  auto window = started.host->create_window(main_window("Quillora prueba sin vista"));
+  ASSERT_TRUE(window);
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba sin vista");
+  ASSERT_TRUE(hwnd);
+  EXPECT_TRUE(shown(control(
+      hwnd, L"Static", L"Quillora no pudo iniciar Microsoft Edge WebView2 Runtime (0x8007000E).")));
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
+// The thread's keyboard as if only these keys were held down.
+void hold_keys(std::initializer_list<int> keys) {
+  BYTE state[256]{};
+  for (int key : keys) state[key] = 0x80;
+  SetKeyboardState(state);
+}
+
+TEST(WebHost, CtrlWClosesAWindowThatAsksForItAndNoOtherKeyDoes) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto plain = main_window("Quillora prueba sin tecla");
+  plain.label = "plain";
+  ASSERT_TRUE(started.host->create_window(plain));
+  EXPECT_FALSE(runtime.environments[0]->controllers[0]->accelerator)
+      << "a window that does not ask leaves the keys to the page";
+
+  auto spec = main_window("Quillora prueba tecla");
+  spec.close_by_key = true;
+  ASSERT_TRUE(started.host->create_window(spec));
+  Controller* controller = runtime.environments[0]->controllers[1];
+  ASSERT_TRUE(controller->accelerator);
+  HWND hwnd = FindWindowW(nullptr, L"Quillora prueba tecla");
+  ASSERT_TRUE(hwnd);
+  const auto press = [&](COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key,
+                         std::initializer_list<int> held) {
+    hold_keys(held);
+    auto* args = new testing::AcceleratorKey(kind, key);
+    controller->accelerator->Invoke(controller, args);
+    const bool handled = args->handled;
+    args->Release();
+    pump_until([] { return false; }, 50);
+    return handled;
+  };
+  struct Case {
+    COREWEBVIEW2_KEY_EVENT_KIND kind;
+    UINT key;
+    std::initializer_list<int> held;
+  } others[] = {
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL, VK_SHIFT}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL, VK_MENU}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'Q', {VK_CONTROL}},
+      {COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP, 'W', {VK_CONTROL}},
+  };
+  for (const auto& c : others) {
+    EXPECT_FALSE(press(c.kind, c.key, c.held)) << c.key;
+    EXPECT_TRUE(IsWindow(hwnd)) << c.key;
+  }
+  EXPECT_TRUE(press(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'W', {VK_CONTROL}));
+  hold_keys({});
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(controller->accelerator) << "its subscription dropped with the window";
+  EXPECT_TRUE(started.host->find_window("plain"));
+}
+
+TEST(WebHost, TheViewsBackgroundIsTheWindowsColourWhereTheRuntimeHasOne) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto& environment = *runtime.environments[0].get();
+  auto spec = main_window("Quillora prueba fondo");
+  spec.background = {0x12, 0x34, 0x56, 0x80};
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_FALSE(environment.controllers[0]->background) << "an older runtime has none";
+
+  environment.newer_controllers = true;
+  spec.label = "newer";
+  ASSERT_TRUE(started.host->create_window(spec));
+  const auto& newer = environment.controllers[1]->background;
+  ASSERT_TRUE(newer);
+  EXPECT_EQ(newer->A, 255) << "only opaque or transparent are taken";
+  EXPECT_EQ(newer->R, 0x12);
+  EXPECT_EQ(newer->G, 0x34);
+  EXPECT_EQ(newer->B, 0x56);
+
+  spec.label = "clear";
+  spec.background = {1, 2, 3, 0};
+  ASSERT_TRUE(started.host->create_window(spec));
+  ASSERT_TRUE(environment.controllers[2]->background);
+  EXPECT_EQ(environment.controllers[2]->background->A, 0);
+}
+
+TEST(WebHost, ANamedZoomLevelIsKeptForTheNextWindowOfThatNameOnly) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  const std::filesystem::path file = L"C:\\perfil\\zoom-conversacion-prueba";
+  std::filesystem::remove(file);
+  auto& controllers = runtime.environments[0]->controllers;
+  auto spec = main_window("Quillora prueba zoom");
+  spec.zoom_memory = "conversacion-prueba";
+
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_EQ(controllers[0]->zoom, 1.0) << "nothing kept yet: 100 %";
+  ASSERT_TRUE(controllers[0]->zoom_changed);
+  controllers[0]->zoom_by_user(1.25);
+  EXPECT_EQ(load_zoom(file), 1.25);
+
+  // The next window of that name starts there; one without a name does not
+  // follow it, nor write anything.
+  spec.label = "second";
+  ASSERT_TRUE(started.host->create_window(spec));
+  EXPECT_EQ(controllers[1]->zoom, 1.25);
+  auto other = main_window("Quillora prueba sin zoom");
+  other.label = "other";
+  ASSERT_TRUE(started.host->create_window(other));
+  EXPECT_EQ(controllers[2]->zoom, 1.0);
+  EXPECT_FALSE(controllers[2]->zoom_changed);
+  std::filesystem::remove(file);
 }
 
 TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {

@@ -239,6 +239,18 @@ LRESULT TopWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ACTIVATE:
       if (events_.activated) events_.activated(LOWORD(wparam) != WA_INACTIVE);
       return 0;
+    case WM_COMMAND:
+      if (lparam && events_.command) {
+        events_.command(LOWORD(wparam));
+        return 0;
+      }
+      break;
+    case WM_TIMER:
+      if (events_.timer) {
+        events_.timer(static_cast<UINT_PTR>(wparam));
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       save_geometry();
       break;  // DefWindowProc destroys the window

@@ -32,6 +32,10 @@ class TopWindow {
     std::function<void(const RECT& client)> resized;  // physical pixels
     std::function<void(bool active)> activated;
     std::function<void()> destroyed;  // the window is gone; no call on it works
+    // A child control's WM_COMMAND: its identifier.
+    std::function<void(WORD id)> command;
+    // A timer of the window ran out (SetTimer on hwnd()): its identifier.
+    std::function<void(UINT_PTR id)> timer;
   };
 
   // Created hidden; show() shows it. Null when the system refused.

@@ -90,6 +90,7 @@ HRESULT ViewEvents::content_loading(ICoreWebView2ContentLoadingEventArgs* args,
   args->get_NavigationId(&id);
   const bool error_page = flag([&](BOOL* v) { return args->get_IsErrorPage(v); });
   ledger_.content_loading(id, error_page);
+  hang_waiting_ = false;  // the page answers again
   if (error_page) {
     document_url_.reset();
     return S_OK;
@@ -102,6 +103,7 @@ HRESULT ViewEvents::content_loading(ICoreWebView2ContentLoadingEventArgs* args,
 HRESULT ViewEvents::navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 id = 0;
   args->get_NavigationId(&id);
+  hang_waiting_ = false;  // the page answers again
   const bool success = flag([&](BOOL* v) { return args->get_IsSuccess(v); });
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   args->get_WebErrorStatus(&status);
@@ -233,9 +235,27 @@ HRESULT ViewEvents::permission_requested(ICoreWebView2PermissionRequestedEventAr
 HRESULT ViewEvents::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
   args->get_ProcessFailedKind(&kind);
-  const auto step = failures_.failed(static_cast<ProcessFailedKind>(kind), spec_);
+  const auto failed = static_cast<ProcessFailedKind>(kind);
+  if (failed == ProcessFailedKind::kRenderProcessUnresponsive) {
+    // The runtime reports a hang every few seconds: the page gets its limit
+    // from the first report, and is ended only if it does not answer by then.
+    if (spec_.unresponsive_limit.count() == 0 || hang_waiting_ || !carrier_.wait_for_hang) {
+      return S_OK;
+    }
+    hang_waiting_ = true;
+    carrier_.wait_for_hang(spec_.unresponsive_limit);
+    return S_OK;
+  }
+  const auto step = failures_.failed(failed, spec_);
   if (step != ProcessFailureStep::kNothing && carrier_.recover) carrier_.recover(step);
   return S_OK;
+}
+
+void ViewEvents::hang_limit_reached() {
+  if (!hang_waiting_) return;
+  hang_waiting_ = false;
+  const auto step = failures_.failed(ProcessFailedKind::kRenderProcessUnresponsive, spec_);
+  if (step != ProcessFailureStep::kNothing && carrier_.recover) carrier_.recover(step);
 }
 
 HRESULT ViewEvents::launching_external_scheme(

@@ -6,6 +6,7 @@
 // from the committed document's origin, an explicit answer to every request).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,9 @@ class ViewEvents {
     std::function<void(std::string_view url)> load_again;
     // Opens `url` in a new pop-up the rules allowed already.
     std::function<void(std::string_view url)> open_in_popup;
+    // Starts the wait of a page that stopped answering: once `limit` has
+    // passed, hang_limit_reached() on the UI thread.
+    std::function<void(std::chrono::milliseconds limit)> wait_for_hang;
   };
 
   // `spec`, `delegate` and the carrier's targets outlive this object.
@@ -56,7 +60,13 @@ class ViewEvents {
   HRESULT server_certificate_error(ICoreWebView2ServerCertificateErrorDetectedEventArgs* args);
   HRESULT process_failed(ICoreWebView2ProcessFailedEventArgs* args);
   // The view's page was loaded again, or the view made anew.
-  void view_restored() { failures_.view_restored(); }
+  void view_restored() {
+    failures_.view_restored();
+    hang_waiting_ = false;
+  }
+  // The page that stopped answering did not answer within its limit: its
+  // process is ended now, unless it answered in between.
+  void hang_limit_reached();
   // Always cancelled: the rules have handed over what they allow already.
   static HRESULT launching_external_scheme(ICoreWebView2LaunchingExternalUriSchemeEventArgs* args);
 
@@ -82,6 +92,7 @@ class ViewEvents {
   std::map<std::uint64_t, std::string> addresses_;  // of navigations let proceed
   std::map<std::string, bool> gestures_;            // the latest navigation per address
   std::optional<std::string> document_url_;
+  bool hang_waiting_ = false;  // a hang's limit is running out
 };
 
 }  // namespace quillora::shell::windows

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -10,11 +11,14 @@
 #include "shell/windows/com_callback.h"
 #include "shell/windows/download_start.h"
 #include "shell/windows/guarded_script.h"
+#include "shell/windows/start_failure.h"
 #include "shell/windows/top_window.h"
 #include "shell/windows/view_events.h"
 #include "shell/windows/web_environment.h"
 #include "shell/windows/webview2_loader.h"
 #include "shell/windows/wide_text.h"
+#include "shell/windows/window_bars.h"
+#include "shell/zoom_record.h"
 #include "url/url.h"
 
 namespace quillora::shell::windows {
@@ -56,6 +60,9 @@ std::function<void()> subscribe(
 }
 
 class Host;
+
+// The window's timer for a page that stopped answering.
+constexpr UINT_PTR kHangTimer = 1;
 
 // One window of the program: its Win32 window, the controller sized to its
 // client area, and the view whose events go to the window's hooks.
@@ -100,15 +107,40 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   bool unminimize() override { return top_->unminimize(); }
   bool show() override { return top_->show(); }
   bool focus() override { return top_->focus(); }
-  // The window's own notice and strip are not built on Windows yet.
-  bool show_notice(std::string_view) override { return false; }
-  bool show_strip(Strip) override { return false; }
-  bool hide_strip() override { return false; }
+  bool show_notice(std::string_view text) override {
+    if (!bars_ || !top_->alive() || !bars_->show_notice(wide(text))) return false;
+    fit_view();
+    return true;
+  }
+  bool show_strip(Strip strip) override {
+    if (!bars_ || !top_->alive() ||
+        !bars_->show_strip(wide(strip.text), {wide(strip.button), std::move(strip.pressed)})) {
+      return false;
+    }
+    fit_view();
+    return true;
+  }
+  bool hide_strip() override {
+    if (!bars_ || !top_->alive()) return false;
+    bars_->hide_strip();
+    fit_view();
+    return true;
+  }
 
   const WindowSpec& spec() const { return spec_; }
 
  private:
   void subscribe_view();
+  // A named zoom level: set from its file, and each change written to it.
+  void keep_zoom(ICoreWebView2Controller* controller);
+  // Ctrl+W closes a window whose spec asks for it (the view has the focus,
+  // so the key comes through the controller).
+  void close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // The window's bars laid out and the controller in the client area below them.
+  void fit_view();
+  void offer_reload();
+  // The view could not be made: the window says so instead of staying blank.
+  void tell_no_view(HRESULT hr);
   void serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args);
   void recover(ProcessFailureStep step);
   void started_download(ICoreWebView2DownloadStartingEventArgs* args);
@@ -116,6 +148,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   Host& host_;
   WindowSpec spec_;
   std::unique_ptr<TopWindow> top_;
+  std::unique_ptr<WindowBars> bars_;  // after top_: its controls go before their window
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> view_;
   std::unique_ptr<ViewEvents> events_;
@@ -230,8 +263,14 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
   TopWindow::Spec spec{wide(spec_.title), spec_.inner_size, spec_.min_inner_size,
                        spec_.background,  spec_.center,     geometry_file};
   TopWindow::Events events;
-  events.resized = [this](const RECT& client) {
-    if (controller_) controller_->put_Bounds(client);
+  events.resized = [this](const RECT&) { fit_view(); };
+  events.timer = [this](UINT_PTR id) {
+    if (id != kHangTimer) return;
+    KillTimer(top_->hwnd(), id);
+    if (events_) events_->hang_limit_reached();
+  };
+  events.command = [this](WORD id) {
+    if (bars_ && bars_->command(id)) fit_view();
   };
   events.activated = [this](bool active) {
     if (auto* delegate = host_.settings().delegate) {
@@ -247,7 +286,31 @@ bool WebWindow::open(const std::filesystem::path& geometry_file) {
     }
   };
   top_ = TopWindow::create(spec, std::move(events));
-  return top_ != nullptr;
+  if (!top_) return false;
+  bars_ = std::make_unique<WindowBars>(top_->hwnd());
+  return true;
+}
+
+void WebWindow::fit_view() {
+  if (!top_ || !top_->alive()) return;
+  RECT rest = top_->client_rect();
+  if (bars_) rest = bars_->layout(rest, top_->dpi());
+  if (controller_) controller_->put_Bounds(rest);
+}
+
+void WebWindow::offer_reload() {
+  // The rules' notice, with the button that brings the page back by hand.
+  std::weak_ptr<WebWindow> weak = weak_from_this();
+  WindowBars::Action reload{wide(spec_.reload_label), [weak] {
+                              auto self = weak.lock();
+                              if (!self) return;
+                              if (self->spec_.recovered_by_user) self->spec_.recovered_by_user();
+                              self->recover(ProcessFailureStep::kReloadView);
+                            }};
+  if (bars_ && top_->alive() &&
+      bars_->show_notice(wide(spec_.recovery_notice), std::move(reload))) {
+    fit_view();
+  }
 }
 
 void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
@@ -265,6 +328,7 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         // A window closed, or a later attach() on its way: this controller is nobody's.
         if (!self || attachment != self->attachment_ || FAILED(hr) || !controller) {
           if (controller) controller->Close();
+          if (self && attachment == self->attachment_) self->tell_no_view(FAILED(hr) ? hr : E_FAIL);
           if (ready) ready({});
           return S_OK;
         }
@@ -272,18 +336,80 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         controller->get_CoreWebView2(self->view_.put());
         if (!self->view_) {
           self->detach();
+          self->tell_no_view(E_NOINTERFACE);
           if (ready) ready({});
           return S_OK;
         }
-        controller->put_Bounds(self->top_->client_rect());
+        self->fit_view();
+        // The window's colour until the page draws, where the runtime has it;
+        // it takes opaque or fully transparent colours only.
+        if (auto two =
+                self->controller_.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+          const Rgba& c = self->spec_.background;
+          two->put_DefaultBackgroundColor(
+              COREWEBVIEW2_COLOR{static_cast<BYTE>(c.a == 0 ? 0 : 255), c.r, c.g, c.b});
+        }
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
+        if (!self->spec_.zoom_memory.empty()) self->keep_zoom(controller);
+        if (self->spec_.close_by_key) {
+          WebWindow* window = self.get();
+          self->unsubscribe_.push_back(subscribe(
+              controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+              &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+              IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+              [window](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* a) {
+                window->close_on_key(a);
+                return S_OK;
+              }));
+        }
         if (ready) ready(self->view_);
         return S_OK;
       });
-  if (FAILED(environment->CreateCoreWebView2Controller(top_->hwnd(), done.get())) && ready) {
-    ready({});
+  if (const HRESULT hr = environment->CreateCoreWebView2Controller(top_->hwnd(), done.get());
+      FAILED(hr)) {
+    if (attachment == attachment_) tell_no_view(hr);
+    if (ready) ready({});
   }
+}
+
+void WebWindow::keep_zoom(ICoreWebView2Controller* controller) {
+  // Windows of one name share the file: a level set in one is the next one's.
+  auto file = host_.settings().user_data_folder / (L"zoom-" + wide(spec_.zoom_memory));
+  if (const auto kept = load_zoom(file)) controller->put_ZoomFactor(*kept);
+  unsubscribe_.push_back(
+      subscribe(controller, &ICoreWebView2Controller::add_ZoomFactorChanged,
+                &ICoreWebView2Controller::remove_ZoomFactorChanged,
+                IID_ICoreWebView2ZoomFactorChangedEventHandler,
+                [file = std::move(file)](ICoreWebView2Controller* sender, IUnknown*) {
+                  double level = 1.0;
+                  if (SUCCEEDED(sender->get_ZoomFactor(&level))) save_zoom(file, level);
+                  return S_OK;
+                }));
+}
+
+void WebWindow::close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return;
+  const auto down = [](int k) { return GetKeyState(k) < 0; };
+  // Ctrl alone with W: Ctrl+Shift+W and AltGr (Ctrl+Alt) mean something else.
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || key != 'W' || !down(VK_CONTROL) ||
+      down(VK_SHIFT) || down(VK_MENU)) {
+    return;
+  }
+  args->put_Handled(TRUE);
+  // Closed after the runtime's event returns, never inside it.
+  if (top_->alive()) PostMessageW(top_->hwnd(), WM_CLOSE, 0, 0);
+}
+
+void WebWindow::tell_no_view(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  const std::string text = start_failure_text({StartFailure::Kind::kEnvironment, code});
+  if (show_notice(text)) return;
+  // No window to tell it in: the start failure's own dialog.
+  show_start_failure({StartFailure::Kind::kEnvironment, code});
 }
 
 void WebWindow::detach() {
@@ -331,6 +457,10 @@ void WebWindow::subscribe_view() {
   };
   carrier.recover = [this](ProcessFailureStep step) { recover(step); };
   carrier.load_again = [view](std::string_view address) { view->Navigate(wide(address).c_str()); };
+  carrier.wait_for_hang = [this](std::chrono::milliseconds limit) {
+    if (top_->alive())
+      SetTimer(top_->hwnd(), kHangTimer, static_cast<UINT>(limit.count()), nullptr);
+  };
   events_ = std::make_unique<ViewEvents>(
       spec_, host_.settings().delegate, std::move(carrier),
       options ? CertificateHold(options->service_host, options->trusted_cert_pem)
@@ -485,7 +615,9 @@ void WebWindow::serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args) {
 void WebWindow::recover(ProcessFailureStep step) {
   switch (step) {
     case ProcessFailureStep::kNothing:
+      return;
     case ProcessFailureStep::kOfferReload:
+      offer_reload();
       return;
     case ProcessFailureStep::kReloadView:
       if (view_ && SUCCEEDED(view_->Reload()) && events_) events_->view_restored();
