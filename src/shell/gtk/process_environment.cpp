@@ -26,11 +26,11 @@ Settled& settled() {
   return s;
 }
 
-// As GLib finds it: the variable when set and not empty, else ".cache" in
-// the home folder.
+// The variable when it names an absolute path (a relative one is to be
+// ignored), else ".cache" in the home folder.
 std::string find_user_cache_folder() {
   const char* set = g_getenv(kCacheHome);
-  if (set && *set) return set;
+  if (set && g_path_is_absolute(set)) return set;
   g_autofree char* path = g_build_filename(g_get_home_dir(), ".cache", nullptr);
   return path;
 }
