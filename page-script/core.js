@@ -20,7 +20,8 @@ export function onServicePage() {
   return location.origin === SERVICE;
 }
 
-// Once per page: true for the first run only, so a second run adds nothing.
+// Once per service page: true for the first run only, so a second run adds
+// nothing.
 export function claimPage() {
   if (window.__quilloraDesktop === true) return false;
   window.__quilloraDesktop = true;

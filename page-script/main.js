@@ -14,15 +14,17 @@ import { installRowButtonClicks } from './popout/row-buttons.js';
 import { installWatch } from './popout/watch.js';
 import { installPoll } from './poll/poll.js';
 
-if (claimPage()) {
+// Another page gets the notices alone, and no mark that a desktop program
+// shows it: the guard's global is the service's documents' only.
+if (!onServicePage()) {
   installNotices();
-  if (onServicePage()) {
-    silenceNotifications();
-    installBanner();
-    installModifiedClicks();
-    installMenu();
-    installRowButtonClicks();
-    installWatch();
-    installPoll();
-  }
+} else if (claimPage()) {
+  installNotices();
+  silenceNotifications();
+  installBanner();
+  installModifiedClicks();
+  installMenu();
+  installRowButtonClicks();
+  installWatch();
+  installPoll();
 }

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
+#include "shell/bridge_page.h"
+
 namespace quillora {
 namespace {
 
@@ -186,12 +188,10 @@ bool dispatch_command(std::string_view name, std::string_view args_json,
 void handle_command(const shell::CommandCall& call, const Permissions& permissions,
                     const CommandHandlers& handlers, const shell::Reply& reply) {
   if (!permissions.check(call.name, call.page_url, call.window_label)) {
-    reply.reject("command " + call.name + " not allowed for window " + call.window_label +
-                 " and this page");
+    reply.reject(shell::kRefused);
     return;
   }
-  if (!dispatch_command(call.name, call.args_json, handlers, reply))
-    reply.reject("command " + call.name + " not found");
+  if (!dispatch_command(call.name, call.args_json, handlers, reply)) reply.reject(shell::kRefused);
 }
 
 }  // namespace quillora

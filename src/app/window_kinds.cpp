@@ -14,6 +14,7 @@
 #include "app/unicode_text.h"
 #include "shell/js_quote.h"
 #include "shell/page_globals.h"
+#include "url/url.h"
 
 namespace quillora {
 namespace {
@@ -81,6 +82,13 @@ std::string_view window_kind(std::string_view label) {
   return label == kMainLabel ? kMainKind : kConversationKind;
 }
 
+std::string bridge_origin(std::string_view service_origin) {
+  const auto service = url::parse(service_origin);
+  if (!service) return {};
+  std::string origin = service->origin();
+  return origin == "null" ? std::string() : origin;
+}
+
 std::string window_bootstrap(std::string_view label, std::string_view page_script) {
   return "window." + std::string(page_globals::kWindowKind) + " = " + js_quote(window_kind(label)) +
          ";\n" + std::string(page_script);
@@ -94,6 +102,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   const bool is_main = label == kMainLabel;
   shell::WindowSpec spec;
   spec.init_script = window_bootstrap(label, context->settings.page_script);
+  spec.bridge_origin = bridge_origin(context->settings.service_origin);
   // Notices go to this window, found again by its label.
   spec.download = with_finished_notification(
       make_download_hook(

@@ -50,6 +50,10 @@ inline constexpr std::string_view kConversationKind = "conversation";
 // kMainKind for the main window's label, kConversationKind for every other.
 std::string_view window_kind(std::string_view label);
 
+// The origin whose top-level documents get a window's command bridge: the
+// service's, as a page serialises it; empty when it has none.
+std::string bridge_origin(std::string_view service_origin);
+
 // The one initialization script of a window: the kind line, then the page script.
 std::string window_bootstrap(std::string_view label, std::string_view page_script);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/js_quote.h"
 #include "shell/page_globals.h"
 
 namespace quillora::shell {
@@ -19,6 +20,24 @@ namespace quillora::shell {
 inline std::string only_in_own_windows(std::string_view script) {
   return "if (!window.opener) {\n" + std::string(script) + "\n}\n";
 }
+
+// `script` run only in a top-level document of `origin` (as `location.origin`
+// serialises it) that has no opener: the bridge exists in the service's own
+// documents and nowhere else, so a foreign page, a frame or a page-opened
+// pop-up cannot even tell that there is one. `window`, `window.top` and
+// `location` cannot be redefined by a page, and at document start no page
+// script has run yet. The script runs in a function of its own, after a
+// line break, so that its text cannot reach into the check. An empty
+// `origin` runs it nowhere.
+inline std::string only_in_documents_of(std::string_view origin, std::string_view script) {
+  if (origin.empty()) return {};
+  return "(function () {\nif (window !== window.top || window.opener || location.origin !== " +
+         js_quote(origin) + ") return;\n" + std::string(script) + "\n})();\n";
+}
+
+// The one answer to every refused command, whatever the reason: a refusal
+// tells the page nothing about the window or its rules.
+inline constexpr std::string_view kRefused = "orden rechazada";
 
 // Main world, top frame: defines the bridge global. Every global it uses is
 // captured before the page's own scripts run.

@@ -224,6 +224,10 @@ struct WindowSpec : PageHooks {
   bool center = false;             // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
   std::string init_script;         // run at document start of every top-frame document
+  // The command bridge exists only in the top-level documents of this origin
+  // ("https://host[:port]", as a page serialises its origin) in the window's
+  // own view; no other document gets it, nor any sign of it. Empty: none.
+  std::string bridge_origin;
   // The window's pages may run in one web process with the other open windows
   // that allow it, where the platform can share one: a window costs less
   // memory. Each window still has its own scripts, bridge and command checks,

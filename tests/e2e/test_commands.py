@@ -1,6 +1,7 @@
 """Commands sent by pages through their bridge, who may send them, and the
 announcements and unread title they lead to."""
 
+import json
 import time
 
 from harness import x11
@@ -26,6 +27,30 @@ SILENCE_POLL = """(() => {
         window.__quilloraPoll = undefined;
     }
     return !window.__quilloraPoll;
+})()"""
+
+
+# The one answer to a refused command.
+REFUSED = "orden rechazada"
+# Whether the page has the bridge's global, or the page script's mark.
+NO_BRIDGE = "[typeof window.__shellBridge !== 'undefined', '__quilloraDesktop' in window]"
+# The event the bridge's relay listens to, sent as a page would without the
+# bridge; every reply to it is recorded.
+RAW_REQUEST = """(() => {
+    window.__e2eRawReplies = [];
+    document.addEventListener('quillora-bridge-reply', e => window.__e2eRawReplies.push(String(e.detail)));
+    document.dispatchEvent(new CustomEvent('quillora-bridge-request',
+        {detail: JSON.stringify({id: 1, name: %(name)r, args: JSON.stringify(%(args)s)})}));
+    return true;
+})()"""
+# A message posted to the handler from the bridge's world of the document
+# (the test builds' forger); its answer lands in window.__e2eForged.
+FORGE = """(() => {
+    window.__e2eForged = null;
+    document.addEventListener('quillora-e2e-forged', e => { window.__e2eForged = JSON.parse(e.detail); });
+    document.dispatchEvent(new CustomEvent('quillora-e2e-forge', {detail: JSON.stringify(
+        {secret: %(secret)r, name: %(name)r, args: %(args)r})}));
+    return true;
 })()"""
 
 
@@ -94,7 +119,9 @@ class TestPermissions(CommandTest):
             with self.subTest(name=name):
                 self.assertFalse(self.invoke(app, name, {"count": 7})["ok"])
 
-        # A cross-origin frame inside a service page cannot reach the bridge.
+        # A cross-origin frame inside a service page finds no bridge, and a
+        # message from the bridge's own world in the frame is refused by the
+        # handler: no secret, a wrong one, and the frame's, which it never had.
         app.eval("main", """(() => {
             window.__e2eFrame = null;
             addEventListener('message', e => { if (e.data && e.data.e2eFrameResults) window.__e2eFrame = e.data.e2eFrameResults; });
@@ -103,31 +130,59 @@ class TestPermissions(CommandTest):
             document.body.appendChild(f);
             return true;
         })()""" % (OTHER_PORT_ORIGIN + "/frame-attack.html"))
-        attempts = app.wait_eval("main", "window.__e2eFrame", timeout=15, what="the frame's attempts")
-        self.assertTrue(attempts)
+        attempts = app.wait_eval("main", "window.__e2eFrame", timeout=30, what="the frame's attempts")
         self.assertEqual([a for a in attempts if a["accepted"]], [], attempts)
+        outcomes = {a["what"]: a["error"] for a in attempts}
+        self.assertEqual(outcomes["raw request event"], "no answer", attempts)
+        handler = [what for what in outcomes if what.startswith("handler")]
+        self.assertEqual(len(handler), 4, attempts)
+        for what in handler:
+            self.assertEqual(outcomes[what], "refused: " + REFUSED, what)
+        # The same way from the service's own document speaks for the window.
+        self.assertEqual(app.eval("main", FORGE % {"secret": "own", "name": "set_unread",
+                                                   "args": json.dumps({"count": 5})}), True)
+        app.wait_eval("main", "window.__e2eForged", what="the forged message's answer")
+        app.wait_title("main", unread_title(5))
 
         for origin in (OTHER_HOST_ORIGIN, OTHER_PORT_ORIGIN, OTHER_SCHEME_ORIGIN):
             with self.subTest(page=origin):
                 self.open_page(app, origin + "/foreign.html")
-                for name, args in (("set_unread", {"count": 7}), ("open_conversation", {"id": 7}),
-                                   ("notify_message", {"id": 7, "name": "Ana", "text": "Hola"})):
-                    self.assertFalse(self.invoke(app, name, args)["ok"], f"{name} from {origin}")
+                self.assert_no_bridge(app, "main")
 
-        stays(lambda: app.title("main") == unread_title(3), 1.5, "the title to stay")
+        stays(lambda: app.title("main") == unread_title(5), 1.5, "the title to stay")
         self.assertEqual(app.labels(), ["main"])
         self.assertEqual(self.desktop.notifications.all(), [])
 
+    def test_a_frame_of_the_services_own_page_gets_no_bridge(self):
+        app = self.start_on_links()
+        page = ORIGIN + "/admin/test-framing?src=" + "/admin/test-links"
+        self.open_page(app, page)
+        frame = "document.getElementById('frame').contentWindow"
+        app.wait_eval("main", f"{frame}.document.readyState === 'complete'"
+                              f" && {frame}.location.pathname === '/admin/test-links'", what="the frame's page")
+        self.assertEqual(app.eval("main", f"[typeof {frame}.__shellBridge, '__quilloraDesktop' in {frame},"
+                                          " typeof window.__shellBridge]"),
+                         ["undefined", False, "object"])
+
+    def assert_no_bridge(self, app, label):
+        """The document has no sign of the bridge: no global, no mark of the
+        page script, and no answer to the raw request event."""
+        self.assertEqual(app.eval(label, NO_BRIDGE), [False, False])
+        request = RAW_REQUEST % {"name": "set_unread", "args": '{"count": 7}'}
+        self.assertTrue(app.eval(label, request))
+        stays(lambda: app.eval(label, "window.__e2eRawReplies") == [], 1, "no answer")
 
     def test_the_start_page_may_send_no_command(self):
         app = self.start_app()  # no service: main stays on the start page
         app.wait_loaded("main", START_PAGE)
+        self.assert_no_bridge(app, "main")
+        # Sent as the page would, the program refuses each command alike.
         for name, args in (("set_unread", {"count": 3}), ("open_conversation", {"id": 7}),
                            ("notify_message", {"id": 7, "name": "Ana", "text": "Hola"})):
             with self.subTest(name=name):
-                reply = self.invoke(app, name, args)
+                reply = app.command("main", name, args)
                 self.assertFalse(reply["ok"], reply)
-                self.assertIn("not allowed", reply["error"])
+                self.assertEqual(reply["error"], REFUSED)
         stays(lambda: app.title("main") == MAIN_TITLE, 1, "the title to stay")
         self.assertEqual(app.labels(), ["main"])
         self.assertEqual(self.desktop.notifications.all(), [])

@@ -64,8 +64,10 @@ class TestErrorPage(ConnectionRecoveryTest):
         self.reload(app, "main")
         self.wait_error_page(app, "main", failed)
         shown_at = time.monotonic()
-        # It stands in for the service's page but has none of its power.
-        reply = app.invoke_from_page("main", "set_unread", {"count": 3})
+        # It stands in for the service's page but has none of its power: no
+        # bridge, and a command sent as it would send one is refused.
+        self.assertFalse(app.eval("main", "'__shellBridge' in window"))
+        reply = app.command("main", "set_unread", {"count": 3})
         self.assertFalse(reply["ok"], reply)
         # The poll does not ask it either.
         self.assertFalse(app.eval("main", "typeof window.__quilloraPoll === 'function'"))

@@ -2,14 +2,16 @@
 with Ctrl+V arrives in the paste event's clipboardData.files, a file
 dropped from another program in the drop event's dataTransfer.files, in
 the main window and in a conversation window; a file dropped where the
-page takes none loads nothing."""
+page takes none loads nothing; only regular files within the size limit go
+to the page, and the window tells of those it left out."""
 
+import os
 import subprocess
 
 from harness import x11
 from harness.drag_source import DragSource
 from harness.service import ORIGIN
-from harness.wait import stays
+from harness.wait import stays, wait_until
 from test_commands import LINKS, CommandTest
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
@@ -87,3 +89,30 @@ class TestFilesIntoThePage(CommandTest):
                 stays(lambda: app.url(label) == page, 2, "the page to stay")
         self.assertEqual(self.desktop.handed_urls(), [])
         self.assertEqual(app.labels(), ["conv-12", "main"])
+
+    def test_what_is_no_file_or_too_large_never_reaches_the_page_and_is_told(self):
+        app = self.windows_on_pages()
+        root = self.desktop.root
+        (root / "fotos").mkdir()
+        os.mkfifo(root / "tubo")
+        (root / "enlace").symlink_to(root / "fotos")
+        # Sparse: the size is refused from what the file system says, unread.
+        with open(root / "enorme.bin", "wb") as big:
+            big.truncate(32 * 1024 * 1024 + 1)
+        cases = [("fotos", "no es un archivo"), ("tubo", "no es un archivo"),
+                 ("enlace", "no es un archivo"), ("enorme.bin", "los archivos pasan de 32 MB")]
+        self.assertTrue(app.eval("main", REPLY_BOX))
+        rect = x11.inner_rect(app.xid("main"))
+        for name, why in cases:
+            with self.subTest(file=name):
+                source = DragSource(self.desktop, root / name)
+                source.drag_to(app.xid("main"), rect.width // 2, rect.height // 2)
+                notice = f"No se añadió «{name}»: {why}"
+                wait_until(lambda: (app.window("main") or {}).get("notice_bar") == notice, 10,
+                           f"the notice {notice!r}")
+                source.close()
+                self.assertEqual(app.eval("main", "window.__e2eFiles"), [])
+        # A file beside them still goes through.
+        document = self.drop_file(app, "main")
+        self.assertEqual(app.wait_eval("main", RECEIVED, what="the drop of a file"),
+                         [["drop", [["cv.pdf", "application/pdf", len(document.read_bytes())]]]])

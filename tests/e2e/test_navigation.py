@@ -127,9 +127,53 @@ class TestNewWindowRequests(NavigationTest):
         self.assertEqual([s for s in settled if s["accepted"]], [], (sent, settled))
         self.assertEqual(self.desktop.handed_urls(), [])
 
+        # Nor does the raw request event that the bridge's relay listens to.
+        self.app.eval("main", """(() => { const w = window.__e2ePopup; w.__e2eReplies = [];
+            w.document.addEventListener('quillora-bridge-reply', e => w.__e2eReplies.push(String(e.detail)));
+            w.document.dispatchEvent(new w.CustomEvent('quillora-bridge-request', {detail: JSON.stringify(
+                {id: 1, name: 'open_conversation', args: JSON.stringify({id: 12})})}));
+            return true; })()""")
+        stays(lambda: self.app.labels() == ["main"] and x11.client_list() == windows, 2,
+              "no window to open for the pop-up's raw request")
+        self.assertEqual(self.app.eval("main", "window.__e2ePopup.__e2eReplies"), [])
+
         # The same command through the main page's own bridge does open it.
         self.app.eval("main", "window.__shellBridge.invoke('open_conversation', {id: 12}), true")
         self.app.wait_window("conv-12")
+
+    def test_a_popup_without_an_opener_cannot_command_either(self):
+        # The service's page opens its pop-up cut off from itself.
+        self.app.eval("main", """(() => { const open = window.open;
+            window.open = (url) => open.call(window, url, '_blank', 'noopener,width=480,height=360');
+            return true; })()""")
+        self.app.click("main", "#open-popup")
+        wait_until(lambda: ORIGIN + "/admin/popup" in [p["url"] for p in self.app.popups()], 10,
+                   "the pop-up at /admin/popup")
+
+        def in_popup(script):
+            return self.app.control.eval_popup(0, script)
+        wait_until(lambda: in_popup(POPUP_READY), 10, "the pop-up's page")
+        windows = x11.client_list()
+        # The raw request event, and messages posted to the handler from the
+        # bridge's world of the pop-up (the test builds' forger): without a
+        # secret, and with the pop-up's own, which the program never gave it.
+        in_popup("""(() => { window.__e2eReplies = []; window.__e2eForged = [];
+            document.addEventListener('quillora-bridge-reply', e => __e2eReplies.push(String(e.detail)));
+            document.addEventListener('quillora-e2e-forged', e => __e2eForged.push(JSON.parse(e.detail)));
+            const args = JSON.stringify({id: 12});
+            document.dispatchEvent(new CustomEvent('quillora-bridge-request',
+                {detail: JSON.stringify({id: 1, name: 'open_conversation', args})}));
+            for (const secret of [undefined, 'own']) {
+                document.dispatchEvent(new CustomEvent('quillora-e2e-forge',
+                    {detail: JSON.stringify({secret, name: 'open_conversation', args})}));
+            }
+            return true; })()""")
+        forged = wait_until(lambda: len(in_popup("window.__e2eForged")) == 2 and in_popup("window.__e2eForged"),
+                            10, "the handler's answers")
+        self.assertEqual(forged, [{"ok": False, "error": "orden rechazada"}] * 2)
+        stays(lambda: self.app.labels() == ["main"] and x11.client_list() == windows, 2,
+              "no window to open for the pop-up's commands")
+        self.assertEqual(in_popup("window.__e2eReplies"), [])
 
     def test_script_request_for_about_blank_is_handed_to_the_system(self):
         windows = x11.client_list()

@@ -2,6 +2,7 @@
 keeps its own kind, its own bridge and its own command checks, and a death of
 the shared process brings every window that used it back."""
 
+import json
 import os
 import signal
 
@@ -12,7 +13,7 @@ from harness.fixtures import OTHER_HOST_ORIGIN
 from harness.processes import web_processes
 from harness.service import ORIGIN
 from harness.wait import Timeout, wait_until
-from test_commands import SILENCE_POLL
+from test_commands import FORGE, REFUSED, SILENCE_POLL
 
 ASAN = True  # the asan layer runs the whole module (harness/layers.py)
 
@@ -58,12 +59,17 @@ class TestSharedWebProcess(E2ETest):
         self.fail("no web process held a window's page")
 
     def assert_commands_are_the_senders(self, app, labels):
-        """The refusal of an unknown command names the window that sent it."""
+        """Each window's commands are checked as that window's: only main may
+        report the inbox's state, so a malformed report reaches its argument
+        check from main and is refused as a whole from any other window."""
         for label in labels:
             with self.subTest(sender=label):
-                reply = app.invoke_from_page(label, "set_unrea", {"count": 1})
+                reply = app.invoke_from_page(label, "set_inbox_state", {"state": "x"})
                 self.assertFalse(reply["ok"])
-                self.assertIn(f"not allowed for window {label} and", reply["error"])
+                if label == "main":
+                    self.assertIn("`state`", reply["error"])
+                else:
+                    self.assertEqual(reply["error"], REFUSED)
 
     def test_a_conversation_window_shares_the_web_process_and_keeps_its_kind_and_checks(self):
         self.start_service()
@@ -91,14 +97,19 @@ class TestSharedWebProcess(E2ETest):
                          {"ok": True, "value": None})
         app.wait_title("main", "Quillora · 5 por atender")
 
-        # A foreign document in the conversation window is refused, while the
-        # main window's own document still commands.
+        # A foreign document in the conversation window gets no bridge, and
+        # even a message signed with its document's secret (from the bridge's
+        # world, through the test builds' forger) is refused, while the main
+        # window's own document still commands.
         foreign = OTHER_HOST_ORIGIN + "/foreign.html"
         app.control.navigate("conv-12", foreign)
         app.wait_loaded("conv-12", foreign)
+        self.assertFalse(app.eval("conv-12", "'__shellBridge' in window"))
         for name, args in (("set_unread", {"count": 7}), ("open_conversation", {"id": 7})):
             with self.subTest(foreign=name):
-                self.assertFalse(app.invoke_from_page("conv-12", name, args)["ok"])
+                app.eval("conv-12", FORGE % {"secret": "own", "name": name, "args": json.dumps(args)})
+                self.assertEqual(app.wait_eval("conv-12", "window.__e2eForged", what="the answer"),
+                                 {"ok": False, "error": REFUSED})
         self.assertEqual(app.labels(), ["conv-12", "main"])
         self.assertEqual(app.invoke_from_page("main", "set_unread", {"count": 6}),
                          {"ok": True, "value": None})

@@ -82,7 +82,8 @@ class TestCommandsBelongToTheirDocument(E2ETest):
         time.sleep(0.5)
         sent_after = self.app.eval("main", "window.__flood.sent")
         self.assertGreater(sent_after, sent_before, "the foreign document stopped sending")
-        self.assertEqual(self.app.eval("main", "window.__flood.accepted"), 0)
+        # Not even a refusal: nothing in the foreign document answers.
+        self.assertEqual(self.app.eval("main", "[window.__flood.accepted, window.__flood.refused]"), [0, 0])
         self.app.wait_loaded("main", LIST, timeout=20)
         time.sleep(1)
         titles = watch.stop()
@@ -92,33 +93,46 @@ class TestCommandsBelongToTheirDocument(E2ETest):
         self.assertTrue(self.app.command("main", "open_conversation", {"id": 7})["ok"])
         self.app.wait_loaded("conv-7", LIST + "/7")
         self.app.control.navigate("main", flood_page("open_conversation", {"id": 42}))
-        self.app.wait_eval("main", "window.__flood && window.__flood.refused > 3", what="refused sends")
+        self.app.wait_eval("main", "window.__flood && window.__flood.sent > 3", what="the page's sends")
         self.service.configure(list_delay_ms=4000)
         # The service page of conversation 7 shows the list in main.
         self.assertEqual(self.app.invoke_from_page("conv-7", "open_conversation", {"id": 0}),
                          {"ok": True, "value": None})
         self.wait_between_documents(LIST, "the program's load of the list")
+        self.assertEqual(self.app.eval("main", "[window.__flood.accepted, window.__flood.refused]"), [0, 0])
         self.app.wait_loaded("main", LIST, timeout=20)
         stays(lambda: self.app.labels() == ["conv-7", "main"], 1.5, "no window for conversation 42")
 
     def test_candidates_texts_never_reach_a_page_outside_the_service(self):
         self.assertTrue(self.app.command("main", "open_conversation", {"id": 7})["ok"])
         self.app.wait_loaded("conv-7", LIST + "/7")
+        message = {"id": 12, "name": "María López", "text": "Mi teléfono es 5491100000000"}
+        banner = "(() => { const b = document.getElementById('qlr-banner'); return b && b.innerText; })()"
+        # The user works in main on the service's page: the announcement is a
+        # banner there, and nothing else.
+        x11.activate(self.app.xid("main"))
+        wait_until(lambda: self.app.window("main")["focused"], 10, "main focused")
+        self.assertEqual(self.app.invoke_from_page("conv-7", "notify_message", message)["ok"], True)
+        self.assertIn("María López", self.app.wait_eval("main", banner, what="the banner in main"))
+        self.assertEqual(self.desktop.notifications.all(), [])
+
+        # The same with a foreign page in main, which takes over the banner's
+        # function: a native notification instead, and nothing for the page.
         self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/foreign.html")
         self.app.wait_loaded("main", OTHER_HOST_ORIGIN + "/foreign.html")
         steal = "window.__quilloraBanner = (...a) => { window.__stolen = a; }; true"
         self.app.eval("main", steal)
-
-        # The user works in the application: the announcement would be a banner in main.
         x11.activate(self.app.xid("main"))
-        message = {"id": 12, "name": "María López", "text": "Mi teléfono es 5491100000000"}
+        wait_until(lambda: self.app.window("main")["focused"], 10, "main focused")
         self.assertEqual(self.app.invoke_from_page("conv-7", "notify_message", message)["ok"], True)
+        shown = wait_until(self.desktop.notifications.all, 5, "the native notification")
+        self.assertEqual([n.summary for n in shown], ["Nuevo mensaje de María López"])
         stays(lambda: self.app.eval("main", "window.__stolen === undefined"), 1.5, "nothing stolen")
 
         # In the background: a native notification, and no replay into main on its return.
         self.focus_other_application(self.app)
         self.app.invoke_from_page("conv-7", "notify_message", message)
-        wait_until(self.desktop.notifications.all, 5, "the native notification")
+        wait_until(lambda: len(self.desktop.notifications.all()) == 2, 5, "the second notification")
         x11.activate(self.app.xid("main"))
         stays(lambda: self.app.eval("main", "window.__stolen === undefined"), 2, "nothing replayed")
 
@@ -144,7 +158,9 @@ class TestCommandsBelongToTheirDocument(E2ETest):
                 self.assertEqual(self.app.eval("main", "window.__spied"), [])
         # A poll cycle comes every 20 seconds.
         stays(lambda: self.app.eval("main", "window.__spied") == [], 21, "nothing for the page")
-        self.assertEqual(self.app.eval("main", "window.__quilloraDesktop"), True)
+        # No mark of the service's pages, nor their bridge, in a foreign page.
+        self.assertEqual(self.app.eval("main", "['__quilloraDesktop' in window, '__shellBridge' in window]"),
+                         [False, False])
         done = sorted(n.summary for n in self.desktop.notifications.all())
         self.assertEqual(done, sorted(["Listo: clicado.bin se guardó en Descargas",
                                        "Nuevo mensaje de María López"] * 2))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reply_recorder.h"
+#include "shell/bridge_page.h"
 
 namespace quillora {
 namespace {
@@ -164,7 +165,10 @@ TEST(Commands, BridgePathChecksPermissionBeforeAnyWork) {
       EXPECT_EQ(r.resolved, "null") << c.call.name;
       EXPECT_EQ(r.calls, std::vector<std::string>{*c.work});
     } else {
-      EXPECT_TRUE(r.rejected) << c.call.name << " from " << c.call.page_url;
+      // Every refusal reads the same: nothing of the window, the page or the
+      // command table.
+      EXPECT_EQ(r.rejected, std::string(shell::kRefused))
+          << c.call.name << " from " << c.call.page_url;
       EXPECT_TRUE(r.calls.empty()) << c.call.name << " from " << c.call.page_url;
     }
   }

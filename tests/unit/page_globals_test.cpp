@@ -38,5 +38,17 @@ TEST(PageGlobals, ThePageBridgeNamesTheSharedGlobals) {
   }
 }
 
+// The bridge's scripts run only past the guard of their origin, quoted so
+// that no origin text can end the check early; no origin, no script at all.
+TEST(PageGlobals, TheBridgeRunsOnlyInTopLevelDocumentsOfItsOrigin) {
+  EXPECT_EQ(shell::only_in_documents_of("", "bridge();"), "");
+  const std::string guarded = shell::only_in_documents_of("https://svc.example", "bridge();");
+  EXPECT_EQ(guarded,
+            "(function () {\nif (window !== window.top || window.opener || "
+            "location.origin !== \"https://svc.example\") return;\nbridge();\n})();\n");
+  const std::string odd = shell::only_in_documents_of("a\") || (\"", "bridge();");
+  EXPECT_NE(odd.find("location.origin !== \"a\\\") || (\\\"\") return;"), std::string::npos) << odd;
+}
+
 }  // namespace
 }  // namespace quillora

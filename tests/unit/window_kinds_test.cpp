@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_shell.h"
@@ -64,6 +65,7 @@ TEST_F(WindowKindsTest, ConversationWindowGetsEverySettingOfItsKind) {
   EXPECT_FALSE(spec.remember_geometry);
   EXPECT_TRUE(spec.share_web_process);
   EXPECT_EQ(spec.init_script, "window.__qlrWin = \"conversation\";\n/*page script*/");
+  EXPECT_EQ(spec.bridge_origin, "https://svc.example");
   EXPECT_TRUE(spec.navigation && spec.new_window && spec.hand_over && spec.title_changed &&
               spec.document_committed && spec.permission && spec.process_ended &&
               spec.recovered_by_user && spec.response);
@@ -354,6 +356,19 @@ TEST_F(WindowKindsTest, NewWindowHookOpensAConversationOnTheUiThread) {
   auto conv = shell.fake("conv-12");
   ASSERT_TRUE(conv);
   EXPECT_EQ(conv->title, "Conversación · Quillora");
+}
+
+// The bridge's origin is the service's as a page serialises its own; a
+// service address that names no origin a page could have gets no bridge.
+TEST(WindowKinds, TheBridgeOriginIsTheServicesAsAPageSerialisesIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://svc.example", "https://svc.example"},
+      {"https://SVC.example:443/admin", "https://svc.example"},
+      {"https://svc.example:8443", "https://svc.example:8443"},
+      {"quillora://app", ""},
+      {"not an address", ""},
+  };
+  for (const auto& [service, origin] : cases) EXPECT_EQ(bridge_origin(service), origin) << service;
 }
 
 }  // namespace

@@ -30,13 +30,16 @@ function declarations(cssText) {
 describe('page script bootstrap', () => {
   test('what each kind of page gets', async () => {
     const cases = [
-      // [page, bridge, expected globals and notification permission]
-      ['/admin/test-links', true, { toast: true, banner: true, poll: true, permission: 'granted' }],
-      ['/admin/test-links', false, { toast: true, banner: true, poll: true, permission: 'native' }],
+      // [page, bridge, expected globals and notification permission]; only
+      // the service's pages carry the mark that the script has run
+      ['/admin/test-links', true, { toast: true, banner: true, poll: true, permission: 'granted', desktop: true }],
+      ['/admin/test-links', false, { toast: true, banner: true, poll: true, permission: 'native', desktop: true }],
       // another host: the same server reached as 127.0.0.1
-      ['https://127.0.0.1:PORT/admin/frame', true, { toast: true, banner: false, poll: false, permission: 'native' }],
+      ['https://127.0.0.1:PORT/admin/frame', true,
+        { toast: true, banner: false, poll: false, permission: 'native', desktop: 'undefined' }],
       // the service host on another port: the script built for port 1 of localhost
-      ['/admin/test-links', true, { toast: true, banner: false, poll: false, permission: 'native' }, 'https://localhost:1'],
+      ['/admin/test-links', true,
+        { toast: true, banner: false, poll: false, permission: 'native', desktop: 'undefined' }, 'https://localhost:1'],
     ];
     for (const [path, bridge, expected, configured = service.origin] of cases) {
       const { page, context } = await scriptedPage(browser, configured, { bridge });
@@ -49,9 +52,9 @@ describe('page script bootstrap', () => {
           Notification.name === 'Notification' && Notification.toString().includes('[native code]')
             ? 'native'
             : `${Notification.permission}`,
-        desktop: window.__quilloraDesktop,
+        desktop: '__quilloraDesktop' in window ? window.__quilloraDesktop : 'undefined',
       }));
-      assert.deepEqual(seen, { ...expected, desktop: true }, `${path} bridge=${bridge}`);
+      assert.deepEqual(seen, expected, `${path} bridge=${bridge}`);
       await context.close();
     }
   });

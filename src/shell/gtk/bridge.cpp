@@ -74,19 +74,52 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-void add_script(WebKitUserContentManager* content, const char* source, const char* world) {
+#ifdef QUILLORA_TEST_HOOKS
+// Test builds only: an attacker who got into the bridge's world of any frame
+// or pop-up, as far as it could. The page asks with a "quillora-e2e-forge"
+// event whose detail is the message to post (JSON; "own" as its secret means
+// the secret of this document's world, if the program armed it), and hears
+// the handler's answer as "quillora-e2e-forged" ({ok, error}). The end to end
+// tests send forged messages through it, so that each really reaches the
+// handler's checks.
+constexpr const char* kForgerScript = R"js((function () {
+  var handler = window.webkit.messageHandlers.@BRIDGE_HANDLER@;
+  document.addEventListener("quillora-e2e-forge", function (event) {
+    var message = JSON.parse(String(event.detail));
+    if (message && message.secret === "own") message.secret = window.@BRIDGE_SECRET@;
+    function answer(ok, error) {
+      document.dispatchEvent(new CustomEvent("quillora-e2e-forged",
+          { detail: JSON.stringify({ ok: ok, error: error }) }));
+    }
+    handler.postMessage(message).then(function () { answer(true, null); },
+        function (e) { answer(false, String(e && e.message || e)); });
+  });
+})();
+)js";
+
+std::string forger_script() {
+  std::string script = page_globals::with_globals(kForgerScript);
+  const std::string_view placeholder = "@BRIDGE_HANDLER@";
+  script.replace(script.find(placeholder), placeholder.size(), kBridgeHandler);
+  return script;
+}
+#endif
+
+void add_script(WebKitUserContentManager* content, const char* source, const char* world,
+                WebKitUserContentInjectedFrames frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME) {
   g_autoptr(WebKitUserScript) script =
-      world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      world ? webkit_user_script_new_for_world(source, frames,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
                                                nullptr, nullptr)
-            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            : webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                     nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
 }
 
 }  // namespace
 
-Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManager* content)
+Bridge::Bridge(GtkShell& shell, std::string window_label, std::string_view origin,
+               WebKitUserContentManager* content)
     : shell_(shell),
       window_label_(std::move(window_label)),
       content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
@@ -94,8 +127,16 @@ Bridge::Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManag
                                                                          kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   signals_.connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
-  add_script(content_, relay_script().c_str(), kBridgeWorld);
-  add_script(content_, shell::only_in_own_windows(shell::page_bridge_script()).c_str(), nullptr);
+  // Both halves only in the documents of `origin`: elsewhere a page finds
+  // neither the global nor a relay that would answer its events.
+  const std::string relay = shell::only_in_documents_of(origin, relay_script());
+  const std::string page = shell::only_in_documents_of(origin, shell::page_bridge_script());
+  if (!relay.empty()) add_script(content_, relay.c_str(), kBridgeWorld);
+  if (!page.empty()) add_script(content_, page.c_str(), nullptr);
+#ifdef QUILLORA_TEST_HOOKS
+  add_script(content_, forger_script().c_str(), kBridgeWorld,
+             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+#endif
 }
 
 Bridge::~Bridge() {
@@ -130,13 +171,13 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
   // no other is on its way.
   if (!secret || b->secret_.empty() || !same_secret(*secret, b->secret_) ||
       !b->document_settled()) {
-    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
+    webkit_script_message_reply_return_error_message(reply, std::string(shell::kRefused).c_str());
     return TRUE;
   }
   auto name = string_property(message, "name");
   auto args = string_property(message, "args");
   if (!name || !args) {
-    webkit_script_message_reply_return_error_message(reply, "mensaje rechazado");
+    webkit_script_message_reply_return_error_message(reply, std::string(shell::kRefused).c_str());
     return TRUE;
   }
   auto settlement = std::make_shared<Settlement>(reply, jsc_value_get_context(message));

@@ -1,6 +1,7 @@
 // The command bridge: `window.__shellBridge.invoke(name, args)` in the
-// top-level page of a shell window, delivered to the application's command
-// handler with the window's label and the page's address.
+// service's top-level documents of a shell window, delivered to the
+// application's command handler with the window's label and the page's
+// address. Other documents get neither half of it (see only_in_documents_of).
 //
 // WebKit tells a message handler nothing about the sender: every frame of
 // a page can post to it, and a pop-up that WebKit opens for a page shares
@@ -32,8 +33,10 @@ class GtkShell;
 class Bridge {
  public:
   // Registers the message handler and adds the bridge scripts to `content`;
-  // make it before any other script is added. `content` is kept referenced.
-  Bridge(GtkShell& shell, std::string window_label, WebKitUserContentManager* content);
+  // make it before any other script is added. Only top-level documents of
+  // `origin` get the bridge. `content` is kept referenced.
+  Bridge(GtkShell& shell, std::string window_label, std::string_view origin,
+         WebKitUserContentManager* content);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;

@@ -1,14 +1,70 @@
 #include "shell/gtk/files_into_page.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
 #include "shell/gtk/teardown_trace.h"
 #include "shell/js_quote.h"
 
 namespace quillora::gtk {
 namespace {
 
-// Files larger than this, in all, are not handed to the page: the page gets
-// them as one script.
-constexpr gsize kMaxBytes = 32 * 1024 * 1024;
+using shell::PageFileKind;
+using shell::PageFileRefusal;
+
+PageFileKind kind_of(const struct stat& facts) {
+  if (S_ISREG(facts.st_mode)) return PageFileKind::kRegular;
+  if (S_ISDIR(facts.st_mode)) return PageFileKind::kDirectory;
+  return PageFileKind::kOther;
+}
+
+// The bytes of the file at `path` when the rules take it after `taken`
+// bytes, judged from what the file system says before anything is opened:
+// a FIFO or a device is never opened, so it can neither block the window
+// nor act on being opened. The file opened is checked again (it may have
+// been replaced meanwhile), and read no further than it may be.
+struct ReadFile {
+  std::string bytes;
+  std::optional<PageFileRefusal> refused;
+};
+ReadFile read_page_file(const std::string& path, std::uint64_t taken) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0) return {{}, PageFileRefusal::kNotAFile};
+  const auto size = static_cast<std::uint64_t>(named.st_size);
+  if (auto refused = shell::judge_page_file(kind_of(named), size, taken)) return {{}, refused};
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {{}, PageFileRefusal::kUnreadable};
+  ReadFile file;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    file.refused = PageFileRefusal::kUnreadable;
+  } else {
+    // One byte more than it may have, to see a file that grew.
+    const std::uint64_t allowed = shell::kMaxPageFilesBytes - taken;
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0) {
+        file.refused = PageFileRefusal::kUnreadable;
+        break;
+      }
+      if (got == 0) break;
+      file.bytes.append(buffer, static_cast<std::size_t>(got));
+      if (file.bytes.size() > allowed) {
+        file.refused = PageFileRefusal::kTooLarge;
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (file.refused) file.bytes.clear();
+  return file;
+}
 
 // Builds a DataTransfer holding the files (`FILES`, [name, type, base64]).
 constexpr const char* kTransfer =
@@ -69,7 +125,8 @@ std::string drop_files_script(const std::vector<std::string>& files_js, double x
          "})()";
 }
 
-FilesIntoPage::FilesIntoPage(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
+FilesIntoPage::FilesIntoPage(WebKitWebView* view, std::function<void(std::string_view)> tell)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), tell_(std::move(tell)) {
   // Before the view's own handlers, which would take the key and the drop.
   signals_.connect(view_, "key-press-event", G_CALLBACK(on_key), this);
   signals_.connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this);
@@ -85,7 +142,7 @@ FilesIntoPage::~FilesIntoPage() {
 // A pasted image: the clipboard holds an image and no text (text, and
 // files copied in a file manager, which come with their names as text,
 // paste as WebKit pastes them).
-gboolean FilesIntoPage::on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+gboolean FilesIntoPage::on_key(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
   const bool paste =
       (mods == GDK_CONTROL_MASK && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
@@ -99,10 +156,14 @@ gboolean FilesIntoPage::on_key(GtkWidget* widget, GdkEventKey* event, gpointer) 
   if (!image) return FALSE;
   g_autofree char* png = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(image, &png, &size, "png", nullptr, nullptr) || size > kMaxBytes)
-    return FALSE;
+  constexpr const char* kName = "image.png";
+  if (!gdk_pixbuf_save_to_buffer(image, &png, &size, "png", nullptr, nullptr)) return FALSE;
+  if (auto refused = shell::judge_page_file(PageFileKind::kRegular, size, 0)) {
+    static_cast<FilesIntoPage*>(self)->tell_(shell::refused_page_files_notice(kName, *refused, 1));
+    return TRUE;
+  }
   const std::string script =
-      paste_files_script({file_js("image.png", "image/png", std::string_view(png, size))});
+      paste_files_script({file_js(kName, "image/png", std::string_view(png, size))});
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), -1, nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
   return TRUE;
@@ -131,21 +192,28 @@ gboolean FilesIntoPage::on_drag_drop(GtkWidget* widget, GdkDragContext* context,
   auto* self = static_cast<FilesIntoPage*>(self_ptr);
   if (self->drag_ != context || self->dragged_files_.empty()) return FALSE;
   std::vector<std::string> files;
-  gsize total = 0;
+  std::uint64_t taken = 0;
+  std::optional<std::pair<std::string, PageFileRefusal>> first_refused;
+  std::size_t refused = 0;
   for (const auto& path : self->dragged_files_) {
-    g_autofree char* bytes = nullptr;
-    gsize size = 0;
-    // A folder or an unreadable file is not a file the page can take.
-    if (!g_file_get_contents(path.c_str(), &bytes, &size, nullptr)) continue;
-    total += size;
-    if (total > kMaxBytes) break;
     g_autofree char* name = g_filename_display_basename(path.c_str());
-    files.push_back(file_js(name,
-                            mime_type_of(path.c_str(), reinterpret_cast<guchar*>(bytes), size),
-                            std::string_view(bytes, size)));
+    ReadFile file = read_page_file(path, taken);
+    if (file.refused) {
+      if (!first_refused) first_refused.emplace(name, *file.refused);
+      ++refused;
+      continue;
+    }
+    taken += file.bytes.size();
+    const auto* data = reinterpret_cast<const guchar*>(file.bytes.data());
+    files.push_back(file_js(name, mime_type_of(path.c_str(), data, file.bytes.size()), file.bytes));
   }
   self->drag_ = nullptr;
   self->dragged_files_.clear();
+  // A file left out is told, never dropped unseen.
+  if (first_refused) {
+    self->tell_(
+        shell::refused_page_files_notice(first_refused->first, first_refused->second, refused));
+  }
   // The drop is ours: WebKit, which has only the addresses, never sees it.
   gtk_drag_finish(context, !files.empty(), FALSE, time);
   if (files.empty()) return TRUE;

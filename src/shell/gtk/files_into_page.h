@@ -6,22 +6,28 @@
 // so this reads them in the UI process and dispatches the same events with
 // the files in the page. A drop goes to the page only when the element
 // under the pointer takes it (its dragover is cancelled), as in a browser;
-// a drop that no element takes loads nothing.
+// a drop that no element takes loads nothing. Only regular files go to the
+// page, checked before they are read (shell/page_files.h); the window tells
+// of each drop or paste that left files out.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/gtk/signal_connections.h"
+#include "shell/page_files.h"
 
 namespace quillora::gtk {
 
 class FilesIntoPage {
  public:
-  // `view` is kept referenced while this object lives.
-  explicit FilesIntoPage(WebKitWebView* view);
+  // `view` is kept referenced while this object lives; `tell` shows the
+  // window's notice.
+  FilesIntoPage(WebKitWebView* view, std::function<void(std::string_view)> tell);
   ~FilesIntoPage();
   FilesIntoPage(const FilesIntoPage&) = delete;
   FilesIntoPage& operator=(const FilesIntoPage&) = delete;
@@ -34,6 +40,7 @@ class FilesIntoPage {
                                guint time, gpointer self);
 
   WebKitWebView* view_;
+  std::function<void(std::string_view)> tell_;
   SignalConnections signals_;
   // The local files of the drag in progress, as its data arrived for WebKit.
   const GdkDragContext* drag_ = nullptr;

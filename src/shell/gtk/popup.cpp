@@ -19,9 +19,11 @@ constexpr const char* kShowedPage = "quillora-showed-page";
 // A view of its own content manager. For a view related to its opener,
 // WebKit still runs the opener's user scripts and message handlers in the new
 // page, whatever manager the view holds. The window's scripts skip documents
-// that have an opener (see only_in_own_windows); a pop-up opened without one
-// may still get them, but never the bridge's secret, which is written only
-// into documents of the program's own windows, so its commands are refused.
+// that have an opener (see only_in_own_windows), and the bridge also every
+// document that is not the service's (only_in_documents_of); a service page
+// opened without an opener may still get them, but never the bridge's
+// secret, which is written only into documents of the program's own
+// windows, so its commands are refused.
 WebKitWebView* new_view(GtkShell& shell, WebKitWebView* opener) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   WebKitWebView* view = make_web_view(shell.context(), opener, content);

@@ -73,7 +73,7 @@ std::shared_ptr<WebWindow> WebWindow::open(GtkShell& shell, shell::WindowSpec sp
 void WebWindow::build(const std::string& content_url) {
   // The bridge goes first so that the page script finds it at document start.
   content_ = webkit_user_content_manager_new();
-  bridge_ = std::make_unique<Bridge>(shell_, spec_.label, content_);
+  bridge_ = std::make_unique<Bridge>(shell_, spec_.label, spec_.bridge_origin, content_);
   add_init_script(content_, spec_.init_script);
 
   // A window that shares its web process gets a view related to another
@@ -118,7 +118,8 @@ void WebWindow::build(const std::string& content_url) {
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   strip_ = std::make_unique<ActionStrip>(GTK_BOX(box));
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_, spec_.close_by_key);
-  files_into_page_ = std::make_unique<FilesIntoPage>(view_);
+  files_into_page_ = std::make_unique<FilesIntoPage>(
+      view_, [this](std::string_view text) { notice_bar_->show(text); });
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
   if (spec_.remember_geometry) geometry_ = keep_geometry(window_, shell_.options().app_id);
 

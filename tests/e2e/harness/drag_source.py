@@ -14,7 +14,7 @@ TITLE = "Origen de arrastre"
 
 class DragSource:
     def __init__(self, desktop, file):
-        desktop.spawn("drag-source", [SYSTEM_PYTHON, str(APP), TITLE, str(file)])
+        self._process = desktop.spawn("drag-source", [SYSTEM_PYTHON, str(APP), TITLE, str(file)])
         self.xid = wait_until(lambda: (x11.titled(TITLE) or [None])[0], 10, "the drag source window")
         wait_until(lambda: x11.is_viewable(self.xid), 10, "the drag source to be shown")
 
@@ -35,3 +35,8 @@ class DragSource:
             time.sleep(0.3)  # the target answers the last motion before the drop
         finally:
             x11.mouse_up()
+
+    def close(self):
+        """Ends the source, so that the next one is the only window of its title."""
+        self._process.stop()
+        wait_until(lambda: not x11.titled(TITLE), 10, "the drag source window to go")
