@@ -224,6 +224,11 @@ struct WindowSpec : PageHooks {
   bool center = false;             // centre on the primary monitor when created
   bool remember_geometry = false;  // restore and save size, position and states
   std::string init_script;         // run at document start of every top-frame document
+  // Run at document start of every top-frame document, after the window's
+  // own scripts, also in the pop-ups that run this window's scripts because
+  // its pages opened them with a link back to it: what such a pop-up may
+  // keep of that link.
+  std::string opener_script;
   // The window's pages may run in one web process with the other open windows
   // that allow it, where the platform can share one: a window costs less
   // memory. Each window still has its own scripts, bridge and command checks,
@@ -273,6 +278,10 @@ class Window {
   // Shows the window's one strip, replacing the one shown.
   virtual bool show_strip(Strip strip) = 0;
   virtual bool hide_strip() = 0;
+  // A second strip of the same kind, shown apart from the one above (both
+  // may be up at once): the one that says whose page the window shows.
+  virtual bool show_page_strip(Strip strip) = 0;
+  virtual bool hide_page_strip() = 0;
 };
 
 // kClosed comes once the window is gone from the shell's list of windows.

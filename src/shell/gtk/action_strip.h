@@ -4,14 +4,13 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+#include <string>
+
 #include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
-
-#ifdef QUILLORA_TEST_HOOKS
-struct WindowState;
-#endif
 
 class ActionStrip {
  public:
@@ -24,7 +23,8 @@ class ActionStrip {
   void show(shell::Strip strip);
   void hide();
 #ifdef QUILLORA_TEST_HOOKS
-  void report(WindowState& state) const;  // for the test hooks
+  // For the test hooks: the text and button while shown.
+  void report(std::optional<std::string>& text, GtkWidget*& button) const;
 #endif
 
  private:

@@ -126,6 +126,20 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
     fit_view();
     return true;
   }
+  bool show_page_strip(Strip strip) override {
+    if (!bars_ || !top_->alive() ||
+        !bars_->show_page_strip(wide(strip.text), {wide(strip.button), std::move(strip.pressed)})) {
+      return false;
+    }
+    fit_view();
+    return true;
+  }
+  bool hide_page_strip() override {
+    if (!bars_ || !top_->alive()) return false;
+    bars_->hide_page_strip();
+    fit_view();
+    return true;
+  }
 
   const WindowSpec& spec() const { return spec_; }
 
@@ -210,6 +224,8 @@ class Host final : public WebHost {
     spec.inner_size = opener.spec().inner_size;
     spec.min_inner_size = opener.spec().min_inner_size;
     spec.background = opener.spec().background;
+    // What the opener's rules let a pop-up keep of its link back to it.
+    spec.opener_script = opener.spec().opener_script;
     auto window = make(std::move(spec));
     if (!window) return done({});
     window->attach(std::move(done));
@@ -578,6 +594,11 @@ void WebWindow::subscribe_view() {
                                             nullptr);
   if (!spec_.init_script.empty()) {
     view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.init_script)).c_str(),
+                                              nullptr);
+  }
+  // A pop-up carries its opener's (see make_popup).
+  if (!spec_.opener_script.empty()) {
+    view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.opener_script)).c_str(),
                                               nullptr);
   }
 }

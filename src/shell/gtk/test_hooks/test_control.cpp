@@ -102,6 +102,11 @@ json describe_windows(GtkShell& shell) {
                         {"label", gtk_button_get_label(GTK_BUTTON(state.strip_button))},
                         {"button", button_center(window, state.strip_button)}};
     }
+    if (state.page_strip) {
+      entry["page_strip"] = {{"text", *state.page_strip},
+                             {"label", gtk_button_get_label(GTK_BUTTON(state.page_strip_button))},
+                             {"button", button_center(window, state.page_strip_button)}};
+    }
     windows.push_back(entry);
   }
   json popups = json::array();
