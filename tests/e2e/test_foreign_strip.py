@@ -84,7 +84,9 @@ class TestForeignPages(E2ETest):
         app.eval("main", """(() => { const b = document.createElement('button');
             b.id = 'e2e-open'; b.textContent = 'Abrir';
             b.style = 'position: fixed; top: 80px; left: 80px; z-index: 99999';
-            b.onclick = () => { window.open(window.__e2eTarget, '_blank', 'width=480,height=360'); };
+            b.onclick = () => {
+              window.__e2ePopup = window.open(window.__e2eTarget, '_blank', 'width=480,height=360');
+            };
             document.body.append(b); return true; })()""")
 
         # The service's own pop-up keeps its link to the window that opened it.
@@ -94,15 +96,16 @@ class TestForeignPages(E2ETest):
         self.assertIs(app.wait_eval_popup(0, "document.readyState === 'complete' && "
                                              "location.pathname === '/admin/popup' && !!window.opener"),
                       True)
+        app.eval("main", "window.__e2ePopup.close(), true")
+        wait_until(lambda: not app.popups(), 10, "the service's pop-up to close")
 
         # A foreign pop-up tries to send its opener to a page of its own.
         page = app.url("main")
         attack = OTHER_PORT_ORIGIN + "/opener-attack.html"
         app.eval("main", f"window.__e2eTarget = {json.dumps(attack)}, true")
         app.click("main", "#e2e-open")
-        wait_until(lambda: attack in [p["url"] for p in app.popups()], 10, "the foreign pop-up")
-        index = [p["url"] for p in app.popups()].index(attack)
-        outcome = app.wait_eval_popup(index, "document.readyState === 'complete' &&"
+        wait_until(lambda: [p["url"] for p in app.popups()] == [attack], 10, "the foreign pop-up")
+        outcome = app.wait_eval_popup(0, "document.readyState === 'complete' &&"
                                              " document.getElementById('result').textContent")
         stays(lambda: app.url("main") == page, 3, "main to keep the service's page")
         self.assertEqual(outcome, "sin opener")
