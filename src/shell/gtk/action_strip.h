@@ -14,8 +14,9 @@ namespace quillora::gtk {
 
 class ActionStrip {
  public:
-  // Placed at the top of `area`, hidden.
-  explicit ActionStrip(GtkBox* area);
+  // Placed at the top of `area`, hidden; `role` is what screen readers are
+  // told it is.
+  explicit ActionStrip(GtkBox* area, AtkRole role = ATK_ROLE_ALERT);
   ~ActionStrip();
   ActionStrip(const ActionStrip&) = delete;
   ActionStrip& operator=(const ActionStrip&) = delete;
@@ -33,6 +34,7 @@ class ActionStrip {
   GtkWidget* bar_;
   GtkWidget* label_;
   GtkWidget* button_;
+  AtkRole role_;
   shell::Strip strip_;
   SignalConnections signals_;
 };

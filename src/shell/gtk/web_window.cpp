@@ -130,7 +130,9 @@ void WebWindow::build(const std::string& content_url) {
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url, spec_);
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   strip_ = std::make_unique<ActionStrip>(GTK_BOX(box));
-  page_strip_ = std::make_unique<ActionStrip>(GTK_BOX(box));
+  // A standing state of the window rather than news: told as a bar, not an
+  // alert that interrupts.
+  page_strip_ = std::make_unique<ActionStrip>(GTK_BOX(box), ATK_ROLE_INFO_BAR);
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_, spec_.close_by_key);
   files_into_page_ = std::make_unique<FilesIntoPage>(view_);
   if (spec_.center) center_on_primary_monitor(window_, spec_.inner_size);
