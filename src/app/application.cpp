@@ -28,10 +28,13 @@ class Application final : public shell::AppDelegate {
       : shell_(shell),
         permissions_(Permissions::built_in(settings.service_origin, settings.asset_origin)),
         announcer_(shell, settings.service_origin, notified_, std::move(now)),
-        inbox_(shell, settings.service_origin),
+        main_title_(std::make_shared<MainTitle>(shell)),
+        inbox_(shell, settings.service_origin, main_title_),
         start_poll_(std::move(start_poll)) {
     UrlPolicy policy = make_url_policy(settings.service_host, scheme_of(settings.asset_origin));
-    windows_ = std::make_shared<const WindowContext>(shell, std::move(settings), std::move(policy));
+    auto windows = std::make_shared<WindowContext>(shell, std::move(settings), std::move(policy));
+    windows->main_title = main_title_;
+    windows_ = std::move(windows);
     handlers_.notify_message = [this](const NotifyMessageArgs& a) {
       announcer_.announce(a.id, a.name, a.text);
     };
@@ -134,6 +137,7 @@ class Application final : public shell::AppDelegate {
   shell::Expected<Permissions> permissions_;
   Notified notified_;  // the one per process
   Announcer announcer_;
+  std::shared_ptr<MainTitle> main_title_;  // shared by the inbox and main's page
   InboxIndicator inbox_;
   PollStarter start_poll_;
   WindowContextPtr windows_;

@@ -23,7 +23,13 @@ std::string inbox_state_title(InboxState state) {
 }
 
 InboxIndicator::InboxIndicator(shell::Shell& shell, std::string service_origin)
-    : shell_(shell), service_origin_(std::move(service_origin)) {}
+    : InboxIndicator(shell, std::move(service_origin), std::make_shared<MainTitle>(shell)) {}
+
+InboxIndicator::InboxIndicator(shell::Shell& shell, std::string service_origin,
+                               std::shared_ptr<MainTitle> main_title)
+    : shell_(shell),
+      service_origin_(std::move(service_origin)),
+      main_title_(std::move(main_title)) {}
 
 void InboxIndicator::counted(std::uint32_t count) {
   // Signed in again: the notice of the ended session no longer holds.
@@ -62,18 +68,8 @@ void InboxIndicator::set_state(InboxState state) {
 }
 
 void InboxIndicator::show(const std::string& title, std::uint32_t badge) {
-  auto main = shell_.find_window(kMainLabel);
-  if (!main) return;
-  // The poll reports the same count again and again; setting an unchanged
-  // title would still rewrite the window's properties and wake the desktop
-  // to no purpose. A title that did not arrive is set again next time.
-  if (main != titled_.lock() || title_ != title) {
-    titled_.reset();
-    if (main->set_title(title)) {
-      titled_ = main;
-      title_ = title;
-    }
-  }
+  if (!shell_.find_window(kMainLabel)) return;
+  main_title_->set_inbox(title);
   // The badge is a broadcast to every listener on the bus: sent when it
   // changes, not at every poll. A failed one is sent again next time.
   if (badge_ == badge) return;

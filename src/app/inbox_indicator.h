@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/main_title.h"
 #include "shell/shell.h"
 
 namespace quillora {
@@ -45,6 +46,9 @@ class InboxIndicator {
   // `service_origin`: "https://host[:port]", where a click on the session
   // notification leads (its /admin).
   InboxIndicator(shell::Shell& shell, std::string service_origin);
+  // The same, its titles set through `main_title`, which others share.
+  InboxIndicator(shell::Shell& shell, std::string service_origin,
+                 std::shared_ptr<MainTitle> main_title);
 
   // The set_unread work: the count's title ("Quillora · N por atender", or
   // "Quillora" for 0) and badge (0 hides it). Nothing without a main window.
@@ -63,12 +67,11 @@ class InboxIndicator {
 
   shell::Shell& shell_;
   std::string service_origin_;
-  std::optional<InboxState> state_;      // none while the inbox is counted
-  bool session_notice_shown_ = false;    // since the last count
-  bool session_strip_shown_ = false;     // since the last count
-  std::optional<std::uint32_t> badge_;   // what the launcher was last sent
-  std::weak_ptr<shell::Window> titled_;  // the main window that was last sent title_
-  std::string title_;
+  std::optional<InboxState> state_;     // none while the inbox is counted
+  bool session_notice_shown_ = false;   // since the last count
+  bool session_strip_shown_ = false;    // since the last count
+  std::optional<std::uint32_t> badge_;  // what the launcher was last sent
+  std::shared_ptr<MainTitle> main_title_;
 };
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 
 #include "app/closed_inbox.h"
 #include "app/downloads.h"
+#include "app/foreign_page.h"
 #include "app/navigation.h"
 #include "app/page_permissions.h"
 #include "app/page_recovery.h"
@@ -61,6 +62,40 @@ void set_page_hooks(const WindowContextPtr& context, shell::PageHooks& spec) {
     return grant_permission(asked, document->is_service());
   };
   set_recovery_hooks(spec, context->hung_process_ends, context->clock);
+}
+
+// A window whose page is not the service's says so, and its title is no
+// longer the page's to choose.
+std::shared_ptr<ForeignPage> watch_foreign_pages(const WindowContextPtr& context,
+                                                 shell::WindowSpec& spec) {
+  const Settings& settings = context->settings;
+  ForeignPage::Options options;
+  options.label = spec.label;
+  options.service_origin = settings.service_origin;
+  options.asset_origin = settings.asset_origin;
+  if (const auto id = conversation_of_label(spec.label)) {
+    options.first_way_back = conversation_address(settings.service_origin, *id);
+    options.retitle = [context, label = spec.label](std::optional<std::string> foreign) {
+      // Back on the service, the page's own title follows.
+      if (auto window = context->shell.find_window(label))
+        window->set_title(foreign ? *foreign : std::string(kDefaultConversationTitle));
+    };
+  } else {
+    options.first_way_back = settings.service_origin + std::string(kAdminPath);
+    // A main window built anew starts with none of its predecessor's page.
+    context->main_title->set_foreign(std::nullopt);
+    options.retitle = [title = context->main_title](std::optional<std::string> foreign) {
+      title->set_foreign(std::move(foreign));
+    };
+  }
+  auto foreign = std::make_shared<ForeignPage>(context->shell, std::move(options));
+  spec.document_committed =
+      [foreign, earlier = std::move(spec.document_committed)](std::string_view address) {
+        if (earlier) earlier(address);
+        foreign->committed(address);
+      };
+  spec.opener_script = opener_guard_script(settings.service_origin);
+  return foreign;
 }
 
 }  // namespace
@@ -122,13 +157,16 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.close_by_key = !is_main;
   spec.share_web_process = true;
   set_page_hooks(context, spec);
+  const auto foreign = watch_foreign_pages(context, spec);
   context->error_pages->attach(spec);
   if (is_main) {
     spec.center = true;
     spec.remember_geometry = true;
   } else {
     // The window is found again by its label: at most one window has it.
-    spec.title_changed = [context, label = spec.label](std::string_view document_title) {
+    // A foreign page's title is not shown.
+    spec.title_changed = [context, foreign, label = spec.label](std::string_view document_title) {
+      if (foreign->foreign()) return;
       if (auto window = context->shell.find_window(label))
         conversation_title_rule(*window, document_title);
     };

@@ -12,6 +12,7 @@
 #include "app/download_notification.h"
 #include "app/downloads.h"
 #include "app/error_page.h"
+#include "app/main_title.h"
 #include "app/page_recovery.h"
 #include "app/settings.h"
 #include "app/url_rules.h"
@@ -39,6 +40,8 @@ struct WindowContext {
   std::shared_ptr<FinishedDownloads> finished_downloads = std::make_shared<FinishedDownloads>();
   // When a web process that stopped answering was ended last, for every view.
   std::shared_ptr<HungProcessEnds> hung_process_ends = std::make_shared<HungProcessEnds>();
+  // The main window's title, which the inbox and main's page both set.
+  std::shared_ptr<MainTitle> main_title = std::make_shared<MainTitle>(shell);
   MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 using WindowContextPtr = std::shared_ptr<const WindowContext>;

@@ -228,6 +228,11 @@ struct WindowSpec : PageHooks {
   // ("https://host[:port]", as a page serialises its origin) in the window's
   // own view; no other document gets it, nor any sign of it. Empty: none.
   std::string bridge_origin;
+  // Run at document start of every top-frame document, after the window's
+  // own scripts, also in the pop-ups that run this window's scripts because
+  // its pages opened them with a link back to it: what such a pop-up may
+  // keep of that link.
+  std::string opener_script;
   // The window's pages may run in one web process with the other open windows
   // that allow it, where the platform can share one: a window costs less
   // memory. Each window still has its own scripts, bridge and command checks,
@@ -277,6 +282,10 @@ class Window {
   // Shows the window's one strip, replacing the one shown.
   virtual bool show_strip(Strip strip) = 0;
   virtual bool hide_strip() = 0;
+  // A second strip of the same kind, shown apart from the one above (both
+  // may be up at once): the one that says whose page the window shows.
+  virtual bool show_page_strip(Strip strip) = 0;
+  virtual bool hide_page_strip() = 0;
 };
 
 // kClosed comes once the window is gone from the shell's list of windows.

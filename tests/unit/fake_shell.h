@@ -29,8 +29,9 @@ class FakeWindow : public shell::Window {
   // The address the document committed with, when a test sets it apart from
   // current_url (a move inside the page, a load on its way).
   std::optional<std::optional<std::string>> committed_url;
-  std::vector<std::string> notices;   // the window's own notices, in order
-  std::optional<shell::Strip> strip;  // the strip shown now
+  std::vector<std::string> notices;        // the window's own notices, in order
+  std::optional<shell::Strip> strip;       // the strip shown now
+  std::optional<shell::Strip> page_strip;  // the strip about the page, shown now
   std::optional<bool> is_focused = false;
   std::optional<shell::Point> position = shell::Point{100, 50};
   std::optional<double> scale = 1.0;
@@ -77,6 +78,16 @@ class FakeWindow : public shell::Window {
   bool hide_strip() override {
     if (!alive()) return false;
     strip.reset();
+    return true;
+  }
+  bool show_page_strip(shell::Strip s) override {
+    if (!alive()) return false;
+    page_strip = std::move(s);
+    return true;
+  }
+  bool hide_page_strip() override {
+    if (!alive()) return false;
+    page_strip.reset();
     return true;
   }
 

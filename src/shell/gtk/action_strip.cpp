@@ -6,10 +6,11 @@
 
 namespace quillora::gtk {
 
-ActionStrip::ActionStrip(GtkBox* area)
+ActionStrip::ActionStrip(GtkBox* area, AtkRole role)
     : bar_(GTK_WIDGET(g_object_ref_sink(gtk_info_bar_new()))),
       label_(gtk_label_new("")),
-      button_(gtk_button_new_with_label("")) {
+      button_(gtk_button_new_with_label("")),
+      role_(role) {
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), GTK_MESSAGE_WARNING);
   gtk_label_set_line_wrap(GTK_LABEL(label_), TRUE);
   gtk_label_set_xalign(GTK_LABEL(label_), 0);
@@ -35,7 +36,7 @@ void ActionStrip::show(shell::Strip strip) {
   gtk_button_set_label(GTK_BUTTON(button_), strip_.button.c_str());
   // Said to screen readers as it appears; it does not take the focus, which
   // may be in the middle of the user's typing.
-  name_for_readers(bar_, strip_.text.c_str(), ATK_ROLE_ALERT);
+  name_for_readers(bar_, strip_.text.c_str(), role_);
   gtk_widget_show(bar_);
 }
 

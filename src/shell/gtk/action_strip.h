@@ -4,19 +4,19 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+#include <string>
+
 #include "shell/gtk/signal_connections.h"
 #include "shell/shell.h"
 
 namespace quillora::gtk {
 
-#ifdef QUILLORA_TEST_HOOKS
-struct WindowState;
-#endif
-
 class ActionStrip {
  public:
-  // Placed at the top of `area`, hidden.
-  explicit ActionStrip(GtkBox* area);
+  // Placed at the top of `area`, hidden; `role` is what screen readers are
+  // told it is.
+  explicit ActionStrip(GtkBox* area, AtkRole role = ATK_ROLE_ALERT);
   ~ActionStrip();
   ActionStrip(const ActionStrip&) = delete;
   ActionStrip& operator=(const ActionStrip&) = delete;
@@ -24,7 +24,8 @@ class ActionStrip {
   void show(shell::Strip strip);
   void hide();
 #ifdef QUILLORA_TEST_HOOKS
-  void report(WindowState& state) const;  // for the test hooks
+  // For the test hooks: the text and button while shown.
+  void report(std::optional<std::string>& text, GtkWidget*& button) const;
 #endif
 
  private:
@@ -33,6 +34,7 @@ class ActionStrip {
   GtkWidget* bar_;
   GtkWidget* label_;
   GtkWidget* button_;
+  AtkRole role_;
   shell::Strip strip_;
   SignalConnections signals_;
 };

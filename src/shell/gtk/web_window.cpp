@@ -48,6 +48,16 @@ void center_on_primary_monitor(GtkWindow* window, shell::Size size) {
                   area.y + (area.height - size.height) / 2);
 }
 
+// Unlike the window's own scripts, this one also runs in the pop-ups that
+// run them because a page of the window opened them with a link back to it.
+void add_opener_script(WebKitUserContentManager* content, const std::string& source) {
+  if (source.empty()) return;
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+}
+
 void add_init_script(WebKitUserContentManager* content, const std::string& source) {
   if (source.empty()) return;
   const std::string guarded = shell::only_in_own_windows(source);
@@ -75,6 +85,9 @@ void WebWindow::build(const std::string& content_url) {
   content_ = webkit_user_content_manager_new();
   bridge_ = std::make_unique<Bridge>(shell_, spec_.label, spec_.bridge_origin, content_);
   add_init_script(content_, spec_.init_script);
+  // Last: the window's own scripts have already seen whether the document
+  // has an opener.
+  add_opener_script(content_, spec_.opener_script);
 
   // A window that shares its web process gets a view related to another
   // window's: one web process for both while they show the same site. Unlike
@@ -117,6 +130,9 @@ void WebWindow::build(const std::string& content_url) {
   recovery_ = std::make_unique<WebProcessRecovery>(view_, GTK_BOX(box), content_url, spec_);
   notice_bar_ = std::make_unique<NoticeBar>(GTK_BOX(box));
   strip_ = std::make_unique<ActionStrip>(GTK_BOX(box));
+  // A standing state of the window rather than news: told as a bar, not an
+  // alert that interrupts.
+  page_strip_ = std::make_unique<ActionStrip>(GTK_BOX(box), ATK_ROLE_INFO_BAR);
   keys_ = std::make_unique<WindowKeys>(window_, view_, *find_bar_, spec_.close_by_key);
   files_into_page_ = std::make_unique<FilesIntoPage>(
       view_, [this](std::string_view text) { notice_bar_->show(text); });
@@ -138,6 +154,7 @@ WebWindow::~WebWindow() {
   geometry_.reset();
   files_into_page_.reset();
   keys_.reset();
+  page_strip_.reset();
   strip_.reset();
   notice_bar_.reset();
   recovery_.reset();
@@ -164,6 +181,10 @@ void WebWindow::show_notice(std::string_view text) { notice_bar_->show(text); }
 void WebWindow::show_strip(shell::Strip strip) { strip_->show(std::move(strip)); }
 
 void WebWindow::hide_strip() { strip_->hide(); }
+
+void WebWindow::show_page_strip(shell::Strip strip) { page_strip_->show(std::move(strip)); }
+
+void WebWindow::hide_page_strip() { page_strip_->hide(); }
 
 bool WebWindow::document_settled() const { return bridge_->document_settled(); }
 
@@ -302,6 +323,20 @@ bool WindowHandle::hide_strip() {
   auto w = window_.lock();
   if (!w) return false;
   w->hide_strip();
+  return true;
+}
+
+bool WindowHandle::show_page_strip(shell::Strip strip) {
+  auto w = window_.lock();
+  if (!w) return false;
+  w->show_page_strip(std::move(strip));
+  return true;
+}
+
+bool WindowHandle::hide_page_strip() {
+  auto w = window_.lock();
+  if (!w) return false;
+  w->hide_page_strip();
   return true;
 }
 

@@ -73,6 +73,9 @@ class WebWindow {
   // Shows or hides the window's strip with its button above the page.
   void show_strip(shell::Strip strip);
   void hide_strip();
+  // Shows or hides the strip that says whose page the window shows.
+  void show_page_strip(shell::Strip strip);
+  void hide_page_strip();
 
 #ifdef QUILLORA_TEST_HOOKS
   void report(WindowState& state) const;  // for the test hooks
@@ -101,6 +104,7 @@ class WebWindow {
   std::unique_ptr<WebProcessRecovery> recovery_;
   std::unique_ptr<NoticeBar> notice_bar_;
   std::unique_ptr<ActionStrip> strip_;
+  std::unique_ptr<ActionStrip> page_strip_;  // above strip_
   std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<FilesIntoPage> files_into_page_;
   std::unique_ptr<GeometryKeeper> geometry_;  // only for a window that remembers it
@@ -129,6 +133,8 @@ class WindowHandle final : public shell::Window {
   bool show_notice(std::string_view text) override;
   bool show_strip(shell::Strip strip) override;
   bool hide_strip() override;
+  bool show_page_strip(shell::Strip strip) override;
+  bool hide_page_strip() override;
 
  private:
   std::weak_ptr<WebWindow> window_;

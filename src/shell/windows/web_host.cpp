@@ -128,6 +128,20 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
     fit_view();
     return true;
   }
+  bool show_page_strip(Strip strip) override {
+    if (!bars_ || !top_->alive() ||
+        !bars_->show_page_strip(wide(strip.text), {wide(strip.button), std::move(strip.pressed)})) {
+      return false;
+    }
+    fit_view();
+    return true;
+  }
+  bool hide_page_strip() override {
+    if (!bars_ || !top_->alive()) return false;
+    bars_->hide_page_strip();
+    fit_view();
+    return true;
+  }
 
   const WindowSpec& spec() const { return spec_; }
   // The work area of the window's monitor in 96-DPI units; zero when unknown.
@@ -231,6 +245,8 @@ class Host final : public WebHost {
     spec.inner_size = popup_inner_size(asked, opener.spec().inner_size, opener.screen_room());
     spec.min_inner_size = opener.spec().min_inner_size;
     spec.background = opener.spec().background;
+    // What the opener's rules let a pop-up keep of its link back to it.
+    spec.opener_script = opener.spec().opener_script;
     auto window = make(std::move(spec));
     std::weak_ptr<WebWindow> told = opener.weak_from_this();
     if (!window) {
@@ -650,6 +666,11 @@ void WebWindow::subscribe_view() {
                                             nullptr);
   if (!spec_.init_script.empty()) {
     view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.init_script)).c_str(),
+                                              nullptr);
+  }
+  // A pop-up carries its opener's (see make_popup).
+  if (!spec_.opener_script.empty()) {
+    view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.opener_script)).c_str(),
                                               nullptr);
   }
 }

@@ -30,6 +30,7 @@ void show(HWND control, bool visible) {
 }  // namespace
 
 WindowBars::~WindowBars() {
+  destroy(page_);
   destroy(notice_);
   destroy(strip_);
 }
@@ -65,13 +66,21 @@ bool WindowBars::show_notice(std::wstring_view text, std::optional<Action> actio
   return true;
 }
 
-bool WindowBars::show_strip(std::wstring_view text, Action action) {
-  if (!make(strip_, kStripAction, 0)) return false;
-  SetWindowTextW(strip_.text, std::wstring(text).c_str());
-  SetWindowTextW(strip_.action, action.label.c_str());
-  strip_.pressed = std::move(action);
-  strip_.shown = true;
+bool WindowBars::show_row(Row& row, WORD action_id, std::wstring_view text, Action action) {
+  if (!make(row, action_id, 0)) return false;
+  SetWindowTextW(row.text, std::wstring(text).c_str());
+  SetWindowTextW(row.action, action.label.c_str());
+  row.pressed = std::move(action);
+  row.shown = true;
   return true;
+}
+
+bool WindowBars::show_strip(std::wstring_view text, Action action) {
+  return show_row(strip_, kStripAction, text, std::move(action));
+}
+
+bool WindowBars::show_page_strip(std::wstring_view text, Action action) {
+  return show_row(page_, kPageStripAction, text, std::move(action));
 }
 
 void WindowBars::hide(Row& row) {
@@ -84,11 +93,12 @@ void WindowBars::hide(Row& row) {
 
 void WindowBars::hide_notice() { hide(notice_); }
 void WindowBars::hide_strip() { hide(strip_); }
+void WindowBars::hide_page_strip() { hide(page_); }
 
 RECT WindowBars::layout(const RECT& client, UINT dpi) {
   RECT rest = client;
   auto scaled = [dpi](int units) { return MulDiv(units, static_cast<int>(dpi), 96); };
-  for (Row* row : {&notice_, &strip_}) {
+  for (Row* row : {&page_, &notice_, &strip_}) {
     if (!row->shown) {
       hide(*row);
       continue;
@@ -116,6 +126,13 @@ RECT WindowBars::layout(const RECT& client, UINT dpi) {
   return rest;
 }
 
+void WindowBars::press(Row& row) {
+  // A strip stays; its action may replace or hide it, so it runs from a copy.
+  if (!row.pressed || !row.pressed->pressed) return;
+  auto pressed = row.pressed->pressed;
+  pressed();
+}
+
 bool WindowBars::command(WORD id) {
   switch (id) {
     case kNoticeClose:
@@ -128,13 +145,12 @@ bool WindowBars::command(WORD id) {
       if (action && action->pressed) action->pressed();
       return true;
     }
-    case kStripAction: {
-      // The strip stays; its action may replace or hide it.
-      if (!strip_.pressed || !strip_.pressed->pressed) return true;
-      auto pressed = strip_.pressed->pressed;
-      pressed();
+    case kStripAction:
+      press(strip_);
       return true;
-    }
+    case kPageStripAction:
+      press(page_);
+      return true;
     default:
       return false;
   }

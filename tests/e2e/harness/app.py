@@ -131,10 +131,12 @@ class App:
                 % json.dumps(selector))
 
     def element_center(self, label, selector):
-        """Centre of the first element matching `selector`, in window pixels."""
+        """Centre of the first element matching `selector`, in window pixels
+        (below the window's own strips and notices, when they show)."""
         found = self.wait_eval(label, self._center_script(selector), what=f"element {selector} in {label!r}")
         x, y, ratio = found
-        return x * ratio, y * ratio
+        left, top = self.window(label).get("page", (0, 0))
+        return left + x * ratio, top + y * ratio
 
     def click(self, label, selector, button=1, modifiers=()):
         """A real click on a page element, through the X server."""

@@ -74,6 +74,15 @@ json button_center(GtkWindow* window, GtkWidget* button) {
   return {x * scale, y * scale};
 }
 
+// Where the page starts in `window`'s pixels: the window's own strips and
+// notices above it move it down.
+json page_corner(GtkWindow* window, WebKitWebView* view) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(view), GTK_WIDGET(window), 0, 0, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return {x * scale, y * scale};
+}
+
 json describe_windows(GtkShell& shell) {
   json windows = json::array();
   for (const auto& handle : shell.windows()) {
@@ -89,6 +98,7 @@ json describe_windows(GtkShell& shell) {
       entry["y"] = p->y;
     }
     if (auto xid = xid_of(window)) entry["xid"] = *xid;
+    entry["page"] = page_corner(window, w->view());
     WindowState state;
     w->report(state);
     if (state.notice_bar) entry["notice_bar"] = *state.notice_bar;
@@ -101,6 +111,11 @@ json describe_windows(GtkShell& shell) {
       entry["strip"] = {{"text", *state.strip},
                         {"label", gtk_button_get_label(GTK_BUTTON(state.strip_button))},
                         {"button", button_center(window, state.strip_button)}};
+    }
+    if (state.page_strip) {
+      entry["page_strip"] = {{"text", *state.page_strip},
+                             {"label", gtk_button_get_label(GTK_BUTTON(state.page_strip_button))},
+                             {"button", button_center(window, state.page_strip_button)}};
     }
     windows.push_back(entry);
   }

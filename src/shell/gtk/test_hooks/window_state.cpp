@@ -14,13 +14,14 @@ void WebWindow::report(WindowState& state) const {
   find_bar_->report(state);
   recovery_->report(state);
   notice_bar_->report(state);
-  strip_->report(state);
+  strip_->report(state.strip, state.strip_button);
+  page_strip_->report(state.page_strip, state.page_strip_button);
 }
 
-void ActionStrip::report(WindowState& state) const {
+void ActionStrip::report(std::optional<std::string>& text, GtkWidget*& button) const {
   if (!gtk_widget_get_visible(bar_)) return;
-  state.strip = gtk_label_get_text(GTK_LABEL(label_));
-  state.strip_button = button_;
+  text = gtk_label_get_text(GTK_LABEL(label_));
+  button = button_;
 }
 
 void Popup::report(WindowState& state) const { recovery_->report(state); }

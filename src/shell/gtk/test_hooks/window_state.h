@@ -22,6 +22,9 @@ struct WindowState {
   // The strip with its button, while shown.
   std::optional<std::string> strip;
   GtkWidget* strip_button = nullptr;
+  // The strip about the page (whose it is), while shown, and its button.
+  std::optional<std::string> page_strip;
+  GtkWidget* page_strip_button = nullptr;
   // The find bar, for a window that has one.
   bool find_open = false;
   std::string find_text;
