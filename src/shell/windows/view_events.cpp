@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "shell/guarded_script.h"
 #include "shell/windows/com_callback.h"
-#include "shell/windows/guarded_script.h"
 #include "shell/windows/wide_text.h"
 #include "url/url.h"
 
