@@ -9,7 +9,7 @@ from urllib.parse import quote
 from harness.base import E2ETest
 from harness.fixtures import OTHER_PORT_ORIGIN
 from harness.service import ORIGIN
-from harness.wait import stays
+from harness.wait import stays, wait_until
 
 FOREIGN = OTHER_PORT_ORIGIN + "/foreign.html"
 START_PAGE = "quillora://app/index.html"
@@ -69,7 +69,15 @@ class TestForeignPagesCannotReachTheLocalOrigin(AssetOriginTest):
 
     def test_a_foreign_page_cannot_open_the_start_page(self):
         self.show_foreign_page()
-        self.app.eval("main", f"window.open({START_PAGE!r}) !== null")
+        # A pop-up of its own opening is refused by the new-window rules; a
+        # pop-up it opened on the service, which it may then send elsewhere,
+        # cannot be sent to the start page either.
+        self.assertFalse(self.app.eval("main", f"window.open({START_PAGE!r}) !== null"))
+        self.app.eval("main", f"window.__popup = window.open({ORIGIN + '/admin'!r}); true")
+        wait_until(lambda: [p for p in self.app.popups() if p["url"].startswith(ORIGIN)], 10,
+                   "the pop-up on the service")
+        self.service.clear_requests()
+        self.app.eval("main", f"window.__popup.location = {START_PAGE!r}; true")
         self.assert_no_start_page_ran()
         for popup in self.app.popups():
             self.assertFalse(popup["url"].startswith("quillora:"), popup)

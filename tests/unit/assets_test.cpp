@@ -152,7 +152,7 @@ TEST(EmbeddedAssets, TheErrorPageCarriesTheRunsKeyAndOnlyItsOwn) {
   const std::string key(error_page_key());
   EXPECT_GE(key.size(), 3u);
   EXPECT_EQ(key, error_page_key()) << "one key for the whole run";
-  EXPECT_EQ(match(page.body, R"(data-key="([^"]*)")"), key);
+  EXPECT_EQ(match(page.body, R"re(data-key="([^"]*)")re"), key);
   EXPECT_EQ(page.body.find("__QUILLORA_ERROR_PAGE_KEY__"), std::string::npos);
   // The script that checks it is the same file for every run: its hash holds.
   EXPECT_EQ(serve_asset("/offline.js").body.find(key), std::string::npos);
