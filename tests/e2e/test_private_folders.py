@@ -15,7 +15,9 @@ APP_ID = "localhost.quillora.desktop"  # the dev build's (scripts/build)
 
 class TestPrivateFolders(E2ETest):
     def folders(self):
-        return [base / APP_ID for base in (self.desktop.data, self.desktop.cache, self.desktop.config)]
+        # The last: where the program's processes keep their libraries' caches.
+        return [base / APP_ID for base in (self.desktop.data, self.desktop.cache, self.desktop.config)] + [
+            self.desktop.cache / APP_ID / "procesos"]
 
     def assert_private(self):
         for folder in self.folders():

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shell/gtk/process_environment.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -41,12 +43,14 @@ shell::Expected<void> make_private_folder(const std::string& folder) {
 
 shell::Expected<void> make_private_folders(const std::string& app_id) {
   for (const char* base :
-       {g_get_user_data_dir(), g_get_user_cache_dir(), g_get_user_config_dir()}) {
+       {g_get_user_data_dir(), user_cache_folder().c_str(), g_get_user_config_dir()}) {
     g_autofree char* folder = g_build_filename(base, app_id.c_str(), nullptr);
     auto made = make_private_folder(folder);
     if (!made) return made;
   }
-  return {};
+  // Inside the cache folder, and made before the first web process starts:
+  // the sandbox shows a folder only when it exists.
+  return make_private_folder(process_cache_folder());
 }
 
 }  // namespace quillora::gtk

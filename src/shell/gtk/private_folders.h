@@ -16,7 +16,7 @@ namespace quillora::gtk {
 shell::Expected<void> make_private_folder(const std::string& folder);
 
 // The data, cache and configuration folders of the application `app_id`,
-// each made private as above.
+// and the cache folder of its processes, each made private as above.
 shell::Expected<void> make_private_folders(const std::string& app_id);
 
 }  // namespace quillora::gtk

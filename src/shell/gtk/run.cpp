@@ -10,6 +10,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/notification_click.h"
 #include "shell/gtk/private_folders.h"
+#include "shell/gtk/process_environment.h"
 #include "shell/gtk/profile_lock.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/teardown_trace.h"
@@ -114,6 +115,9 @@ shell::Expected<int> run(const shell::RunOptions& options) {
   if (!g_application_id_is_valid(options.app_id.c_str())) {
     return shell::Error{"identificador de aplicación no válido: " + options.app_id};
   }
+  // Before GTK starts threads or GLib reads its folders.
+  auto environment = settle_process_environment(options.app_id);
+  if (!environment) return environment.error();
   g_autoptr(GtkApplication) app =
       gtk_application_new(options.app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   Running r;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/gtk/process_environment.h"
+
 namespace quillora::gtk {
 namespace {
 
@@ -68,22 +70,35 @@ std::string folder_of(const char* base, const std::string& app_id) {
   return path;
 }
 
+// Said explicitly rather than left to the engine's defaults: a certificate
+// that does not verify ends the load (the service's own test certificate,
+// trusted by name below, is the only exception), and a site framed or
+// fetched by a page gets no cookies.
+void refuse_bad_certificates_and_third_party_cookies(WebKitWebsiteDataManager* data) {
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(data),
+                                          WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+}
+
 }  // namespace
 
 shell::Expected<WebKitWebContext*> make_web_context(const shell::RunOptions& options) {
   const std::string data_dir = folder_of(g_get_user_data_dir(), options.app_id);
-  const std::string cache_dir = folder_of(g_get_user_cache_dir(), options.app_id);
+  const std::string cache_dir = folder_of(user_cache_folder().c_str(), options.app_id);
   g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   g_autofree char* cookies = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  refuse_bad_certificates_and_third_party_cookies(data);
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   // Web processes run the pages, which are untrusted: each in its own
   // bubblewrap sandbox, without the user's files. Must precede the first view.
   // Everything that touches files (profile, cache, certificate trust,
-  // dictionary, downloads) stays in this process or the network process.
+  // dictionary, downloads) stays in this process or the network process; of
+  // the user's cache folder they see only the processes' own cache folder
+  // (process_environment.h).
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
