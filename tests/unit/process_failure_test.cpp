@@ -17,6 +17,7 @@ TEST(ProcessFailures, TheRulesAnswerForTheirPageAndAreAskedOnceAHang) {
   struct Report {
     K kind;
     bool restored_before = false;
+    bool answered_before = false;  // the page loaded content in between
   };
   struct Case {
     const char* why;
@@ -52,7 +53,14 @@ TEST(ProcessFailures, TheRulesAnswerForTheirPageAndAreAskedOnceAHang) {
       {"a hang after the view was made again is a new one",
        A::kNotice,
        {{K::kRenderProcessUnresponsive}, {K::kRenderProcessUnresponsive, true}},
-       {S::kOfferReload, S::kOfferReload},
+       {S::kOfferNewView, S::kOfferNewView},
+       {E::kUnresponsive, E::kUnresponsive}},
+      {"a hang left to the user is asked about again once the page has answered",
+       A::kNothing,
+       {{K::kRenderProcessUnresponsive},
+        {K::kRenderProcessUnresponsive},
+        {K::kRenderProcessUnresponsive, false, true}},
+       {S::kNothing, S::kNothing, S::kNothing},
        {E::kUnresponsive, E::kUnresponsive}},
       {"a page without a limit is never ended",
        A::kReload,
@@ -86,6 +94,7 @@ TEST(ProcessFailures, TheRulesAnswerForTheirPageAndAreAskedOnceAHang) {
     std::vector<S> steps;
     for (const auto& r : c.reports) {
       if (r.restored_before) failures.view_restored();
+      if (r.answered_before) failures.page_answered();
       steps.push_back(failures.failed(r.kind, hooks));
     }
     EXPECT_EQ(steps, c.steps) << c.why;

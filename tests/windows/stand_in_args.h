@@ -138,6 +138,27 @@ struct Deferral final : StandIn<ICoreWebView2Deferral> {
   std::vector<std::string>& log_;
 };
 
+// The features window.open was given: a size, or none.
+struct WindowFeatures final : StandIn<ICoreWebView2WindowFeatures> {
+  WindowFeatures(UINT32 w, UINT32 h)
+      : StandIn({IID_ICoreWebView2WindowFeatures}), width(w), height(h) {}
+  UINT32 width, height;  // 0: no size asked
+  HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* v) override { return *v = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* v) override {
+    return *v = width > 0 && height > 0, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Left(UINT32* v) override { return *v = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Top(UINT32* v) override { return *v = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Height(UINT32* v) override { return *v = height, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Width(UINT32* v) override { return *v = width, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayMenuBar(BOOL* v) override { return *v = TRUE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayStatus(BOOL* v) override { return *v = TRUE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayToolbar(BOOL* v) override { return *v = TRUE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayScrollBars(BOOL* v) override {
+    return *v = TRUE, S_OK;
+  }
+};
+
 struct NewWindowRequested final : StandIn<ICoreWebView2NewWindowRequestedEventArgs> {
   NewWindowRequested(std::string u, bool gesture)
       : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}),
@@ -174,8 +195,10 @@ struct NewWindowRequested final : StandIn<ICoreWebView2NewWindowRequestedEventAr
     *v = new Deferral(log);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override {
-    return E_NOTIMPL;
+  UINT32 asked_width = 0, asked_height = 0;  // window.open's size; 0: none
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** v) override {
+    *v = new WindowFeatures(asked_width, asked_height);
+    return S_OK;
   }
 };
 

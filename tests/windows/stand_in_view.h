@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "newer_runtime.h"
 #include "stand_in.h"
 
 namespace quillora::shell::windows::testing {
@@ -21,11 +22,118 @@ namespace quillora::shell::windows::testing {
   }                                                                                      \
   HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken t) override { return removed(t); }
 
+// The view's settings at the oldest level; records the zoom control's.
+struct Settings final : StandIn<ICoreWebView2Settings> {
+  Settings() : StandIn({IID_ICoreWebView2Settings}) {}
+  BOOL zoom_control = TRUE;
+#define QUILLORA_STAND_IN_FLAG(Name)                                                 \
+  HRESULT STDMETHODCALLTYPE get_##Name(BOOL* v) override { return *v = TRUE, S_OK; } \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL) override { return S_OK; }
+  QUILLORA_STAND_IN_FLAG(IsScriptEnabled)
+  QUILLORA_STAND_IN_FLAG(IsWebMessageEnabled)
+  QUILLORA_STAND_IN_FLAG(AreDefaultScriptDialogsEnabled)
+  QUILLORA_STAND_IN_FLAG(IsStatusBarEnabled)
+  QUILLORA_STAND_IN_FLAG(AreDevToolsEnabled)
+  QUILLORA_STAND_IN_FLAG(AreDefaultContextMenusEnabled)
+  QUILLORA_STAND_IN_FLAG(AreHostObjectsAllowed)
+  QUILLORA_STAND_IN_FLAG(IsBuiltInErrorPageEnabled)
+#undef QUILLORA_STAND_IN_FLAG
+  HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* v) override {
+    return *v = zoom_control, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
+    return zoom_control = v, S_OK;
+  }
+};
+
+// A newer runtime's find interface: records what the back end asks of it.
+struct Find final : StandIn<ICoreWebView2Find> {
+  Find() : StandIn({IID_ICoreWebView2Find}) {}
+  std::vector<std::string> calls;
+  HRESULT STDMETHODCALLTYPE get_ActiveMatchIndex(INT32* v) override { return *v = -1, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_MatchCount(INT32* v) override { return *v = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE add_ActiveMatchIndexChanged(
+      ICoreWebView2FindActiveMatchIndexChangedEventHandler*, EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ActiveMatchIndexChanged(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_MatchCountChanged(ICoreWebView2FindMatchCountChangedEventHandler*,
+                                                  EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_MatchCountChanged(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Start(ICoreWebView2FindOptions* options,
+                                  ICoreWebView2FindStartCompletedHandler* done) override {
+    BOOL suppressed = TRUE;
+    if (options) options->get_SuppressDefaultFindDialog(&suppressed);
+    calls.push_back(suppressed ? "start without its bar" : "start");
+    if (done) done->Invoke(S_OK);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindNext() override { return calls.push_back("next"), S_OK; }
+  HRESULT STDMETHODCALLTYPE FindPrevious() override { return calls.push_back("previous"), S_OK; }
+  HRESULT STDMETHODCALLTYPE Stop() override { return calls.push_back("stop"), S_OK; }
+};
+
+struct FindOptions final : StandIn<ICoreWebView2FindOptions> {
+  FindOptions() : StandIn({IID_ICoreWebView2FindOptions}) {}
+  BOOL suppress_bar = TRUE, highlight = FALSE;
+  HRESULT STDMETHODCALLTYPE get_FindTerm(LPWSTR* v) override { return give("", v); }
+  HRESULT STDMETHODCALLTYPE put_FindTerm(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsCaseSensitive(BOOL* v) override { return *v = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsCaseSensitive(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldHighlightAllMatches(BOOL* v) override {
+    return *v = highlight, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ShouldHighlightAllMatches(BOOL v) override {
+    return highlight = v, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ShouldMatchWord(BOOL* v) override { return *v = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_ShouldMatchWord(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE get_SuppressDefaultFindDialog(BOOL* v) override {
+    return *v = suppress_bar, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_SuppressDefaultFindDialog(BOOL v) override {
+    return suppress_bar = v, S_OK;
+  }
+};
+
+// Hands out `newer` for the newer interfaces `ids`, as a newer runtime's
+// object answers for them; every other id as `Base` does.
+inline HRESULT newer_or(IUnknown* newer, std::initializer_list<IID> ids, REFIID riid, void** out,
+                        bool& answered) {
+  answered = false;
+  if (!newer) return E_NOINTERFACE;
+  for (const auto& id : ids) {
+    if (IsEqualIID(riid, id)) {
+      answered = true;
+      return newer->QueryInterface(riid, out);
+    }
+  }
+  return E_NOINTERFACE;
+}
+
 struct View final : StandIn<ICoreWebView2> {
   View() : StandIn({IID_ICoreWebView2}) {}
+  // A newer runtime's ICoreWebView2_16 and _28 (newer_runtime.h); none: an older one.
+  IUnknown* newer = nullptr;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    bool answered = false;
+    const HRESULT hr =
+        newer_or(newer, {IID_ICoreWebView2_16, IID_ICoreWebView2_28}, riid, out, answered);
+    return answered ? hr : StandIn::QueryInterface(riid, out);
+  }
   ~View() override {
     for (auto& [token, entry] : handlers) entry.second->Release();
+    settings->Release();
+    if (newer) newer->Release();
   }
+
+  Settings* settings = new Settings();
 
   std::string source;
   std::vector<std::string> navigations, added_scripts, executed, posted, filters;
@@ -75,7 +183,11 @@ struct View final : StandIn<ICoreWebView2> {
   QUILLORA_STAND_IN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
   QUILLORA_STAND_IN_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
 
-  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** v) override {
+    settings->AddRef();
+    *v = settings;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* v) override { return give(source, v); }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     navigations.push_back(utf8(uri));
@@ -314,6 +426,21 @@ struct Environment final : StandIn<ICoreWebView2Environment> {
   Environment() : StandIn({IID_ICoreWebView2Environment}) {}
   ~Environment() override {
     for (auto* c : controllers) c->Release();
+    if (newer) newer->Release();
+    find->Release();
+    find_options->Release();
+  }
+  // Of a newer runtime: ICoreWebView2Environment15 and views with the find
+  // interface and the print call (set_newer()).
+  IUnknown* newer = nullptr;
+  Find* find = new Find();
+  FindOptions* find_options = new FindOptions();
+  int prints = 0;  // the runtime's print preview, shown
+  void set_newer() { newer = quillora_newer_environment(find_options); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    bool answered = false;
+    const HRESULT hr = newer_or(newer, {IID_ICoreWebView2Environment15}, riid, out, answered);
+    return answered ? hr : StandIn::QueryInterface(riid, out);
   }
   std::vector<Controller*> controllers;
   HRESULT controller_result = S_OK;
@@ -323,6 +450,7 @@ struct Environment final : StandIn<ICoreWebView2Environment> {
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     if (FAILED(controller_result)) return done->Invoke(controller_result, nullptr), S_OK;
     auto* view = new View();
+    if (newer) view->newer = quillora_newer_view(find, &prints);
     auto* controller = new Controller(view, newer_controllers);
     view->Release();
     controller->parent = parent;

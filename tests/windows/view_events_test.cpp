@@ -62,7 +62,9 @@ struct Fixture {
   }
   ViewEvents::Carrier carrier() {
     return {[this](std::string_view json) { posted.emplace_back(json); },
-            [this](std::string_view, std::function<void(ComRef<ICoreWebView2>)> done) {
+            [this](std::string_view, std::optional<Size> asked,
+                   std::function<void(ComRef<ICoreWebView2>)> done) {
+              popup_asked = asked;
               popup_done = std::move(done);
             },
             [this](ProcessFailureStep step) { steps.push_back(step); },
@@ -90,6 +92,7 @@ struct Fixture {
   std::vector<std::string> seen;
   std::vector<std::string> posted;
   std::function<void(ComRef<ICoreWebView2>)> popup_done;
+  std::optional<Size> popup_asked;
   std::vector<ProcessFailureStep> steps;
   std::vector<std::chrono::milliseconds> waits;
   ViewEvents events;
@@ -171,6 +174,49 @@ TEST(ViewEventsNavigation, AFramesOutsideAddressGoesNowhereAndTheTopDocumentsIsC
     EXPECT_EQ(f.seen.back(), c.carried);
     EXPECT_EQ(f.seen.size(), 3u) << c.url;
     EXPECT_TRUE(f.events.may_evaluate()) << "the old document stays";
+  }
+}
+
+// The thread's keyboard and mouse as if only these were held down.
+void hold(std::initializer_list<int> keys) {
+  BYTE state[256]{};
+  for (int key : keys) state[key] = 0x80;
+  SetKeyboardState(state);
+}
+
+TEST(ViewEventsNavigation, AUsersClickCarriesTheKeysAndButtonHeldAndNothingElseDoes) {
+  struct Case {
+    const char* why;
+    std::string url;
+    bool gesture;
+    std::initializer_list<int> held;
+    std::string seen;  // link click, Ctrl, Shift, middle button
+  };
+  const std::string page = std::string(kService) + "/c/1";
+  const std::string other = std::string(kService) + "/c/2";
+  const std::vector<Case> cases = {
+      {"a plain click", other, true, {}, "click ---"},
+      {"with Ctrl", other, true, {VK_CONTROL}, "click C--"},
+      {"with Shift", other, true, {VK_SHIFT}, "click -S-"},
+      {"with the middle button", other, true, {VK_MBUTTON}, "click --M"},
+      {"a script's, whatever is held", other, false, {VK_CONTROL, VK_MBUTTON}, "none ---"},
+      {"Ctrl+R on the document: no click", page, true, {VK_CONTROL}, "none ---"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.load(page, 1);
+    std::string seen;
+    f.spec.navigation = [&](const NavigationRequest& r) {
+      seen = std::string(r.link_click ? "click " : "none ") + (r.ctrl ? "C" : "-") +
+             (r.shift ? "S" : "-") + (r.middle_button ? "M" : "-");
+      return NavigationAnswer::kProceed;
+    };
+    hold(c.held);
+    auto* start = new NavigationStarting(c.url, 2, c.gesture);
+    f.events.navigation_starting(start);
+    start->Release();
+    hold({});
+    EXPECT_EQ(seen, c.seen) << c.why;
   }
 }
 
@@ -272,6 +318,7 @@ TEST(ViewEventsNewWindow, RefusedIsHandledAndAllowedIsGivenItsViewBeforeTheDefer
     f.events.new_window_requested(allowed);
     EXPECT_EQ(allowed->log, (std::vector<std::string>{"deferral"})) << "waits for the window";
     ASSERT_TRUE(f.popup_done);
+    EXPECT_FALSE(f.popup_asked) << "window.open was given no size";
     // Any object stands for the new view: only its address is handed on.
     auto* view = reinterpret_cast<ICoreWebView2*>(new Deferral(allowed->log));
     f.popup_done(ComRef<ICoreWebView2>(view));
@@ -287,6 +334,17 @@ TEST(ViewEventsNewWindow, RefusedIsHandledAndAllowedIsGivenItsViewBeforeTheDefer
     EXPECT_EQ(failed->log, (std::vector<std::string>{"deferral", "handled", "complete"}))
         << "a window that could not be made opens none of the runtime's either";
     failed->Release();
+  }
+  {
+    Fixture f;
+    auto* sized = new NewWindowRequested(std::string(kService) + "/c/1", true);
+    sized->asked_width = 420;
+    sized->asked_height = 300;
+    f.events.new_window_requested(sized);
+    ASSERT_TRUE(f.popup_asked);
+    EXPECT_EQ(*f.popup_asked, (Size{420, 300})) << "the size window.open was given";
+    f.popup_done(ComRef<ICoreWebView2>());
+    sized->Release();
   }
 }
 
@@ -379,7 +437,7 @@ TEST(ViewEventsProcessFailures, RenderAndBrowserExitsAndAHangReportedAgainAndAga
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED);
   report(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
   using S = ProcessFailureStep;
-  EXPECT_EQ(f.steps, (std::vector<S>{S::kReloadView, S::kOfferReload, S::kRecreateEnvironment}));
+  EXPECT_EQ(f.steps, (std::vector<S>{S::kReloadView, S::kOfferNewView, S::kRecreateEnvironment}));
   EXPECT_EQ(asked, 2) << "the hang is answered once";
 }
 

@@ -541,5 +541,184 @@ TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
       << "another host of the scheme is not ours";
 }
 
+// The page of `controller`'s view asks for a pop-up of `uri`; answers the log.
+std::vector<std::string> open_popup(Controller* controller, const std::string& uri,
+                                    UINT32 width = 0, UINT32 height = 0) {
+  View* view = controller->view;
+  auto* handler = view->handler<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested");
+  if (!handler) return {"no handler"};
+  auto* args = new testing::NewWindowRequested(uri, true);
+  args->asked_width = width;
+  args->asked_height = height;
+  handler->Invoke(view, args);
+  auto log = args->log;
+  args->Release();
+  return log;
+}
+
+WindowSpec opening_window(std::string title) {
+  auto spec = main_window(std::move(title));
+  spec.new_window = [](std::string_view, bool) { return true; };
+  return spec;
+}
+
+TEST(WebHost, APopUpTakesTheSizeItsPageAskedForWithinTheScreen) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  ASSERT_TRUE(started.host->create_window(opening_window("Quillora prueba tamano")));
+  auto& controllers = runtime.environments[0]->controllers;
+  const auto inner = [&](std::size_t i) {
+    const RECT& r = controllers.at(i)->bounds;
+    return Size{r.right - r.left, r.bottom - r.top};
+  };
+  EXPECT_EQ(inner(0), (Size{640, 480}));
+
+  EXPECT_EQ(open_popup(controllers[0], "https://svc.example/a", 420, 300),
+            (std::vector<std::string>{"deferral", "new window", "complete"}));
+  ASSERT_EQ(controllers.size(), 2u);
+  EXPECT_EQ(inner(1), (Size{420, 300})) << "the size window.open was given";
+
+  open_popup(controllers[0], "https://svc.example/b");
+  ASSERT_EQ(controllers.size(), 3u);
+  EXPECT_EQ(inner(2), (Size{640, 480})) << "none asked: the opener's";
+
+  // More than the screen: no larger than the work area (Xvfb's whole screen).
+  open_popup(controllers[0], "https://svc.example/c", 20000, 20000);
+  ASSERT_EQ(controllers.size(), 4u);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_LE(inner(3).width, work.right - work.left);
+  EXPECT_LE(inner(3).height, work.bottom - work.top);
+}
+
+TEST(WebHost, APopUpThatCannotBeMadeIsToldInItsOpenerAndTheRuntimeOpensNone) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  ASSERT_TRUE(started.host->create_window(opening_window("Quillora prueba sin ventana")));
+  HWND opener = FindWindowW(nullptr, L"Quillora prueba sin ventana");
+  ASSERT_TRUE(opener);
+  auto& environment = *runtime.environments[0].get();
+  environment.controller_result = E_OUTOFMEMORY;
+  EXPECT_EQ(open_popup(environment.controllers[0], "https://svc.example/a"),
+            (std::vector<std::string>{"deferral", "handled", "complete"}));
+  EXPECT_TRUE(
+      shown(control(opener, L"Static", L"No se pudo abrir la ventana nueva (0x8007000E).")));
+  // The empty pop-up goes.
+  pump_until([] { return false; }, 200);
+  EXPECT_EQ(started.host->windows().size(), 1u);
+  SendMessageW(opener, WM_CLOSE, 0, 0);
+}
+
+TEST(WebHost, AHangLeftToTheUserKeepsThePageRunningUntilTheUserReloads) {
+  for (const auto answer : {RecoveryAnswer::kNotice, RecoveryAnswer::kNothing}) {
+    Runtime runtime;
+    const auto options = local_origin();
+    auto started = start(runtime, options);
+    ASSERT_TRUE(started.host);
+    auto spec = main_window("Quillora prueba cuelgue aviso");
+    spec.unresponsive_limit = std::chrono::seconds(1);
+    int asked = 0;
+    spec.process_ended = [&](ProcessEnd) { return ++asked, answer; };
+    spec.recovery_notice = "La página no responde.";
+    spec.reload_label = "Volver a cargar";
+    ASSERT_TRUE(started.host->create_window(spec));
+    auto& controllers = runtime.environments[0]->controllers;
+    HWND hwnd = FindWindowW(nullptr, L"Quillora prueba cuelgue aviso");
+    ASSERT_TRUE(hwnd);
+
+    fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    ASSERT_TRUE(pump_until([&] { return asked > 0; }, 10000));
+    // Reported again: the same hang, not asked again.
+    fail(runtime, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    pump_until([] { return false; }, 1500);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(controllers.size(), 1u) << "the page runs on";
+    EXPECT_EQ(controllers[0]->closed, 0);
+    EXPECT_EQ(controllers[0]->view->reloads, 0);
+    HWND reload = control(hwnd, L"Button", L"Volver a cargar");
+    if (answer == RecoveryAnswer::kNothing) {
+      EXPECT_FALSE(shown(reload));
+    } else {
+      EXPECT_TRUE(shown(control(hwnd, L"Static", L"La p\u00E1gina no responde.")));
+      // The user's reload ends the hung page: a new view in its place.
+      click(hwnd, reload);
+      ASSERT_EQ(controllers.size(), 2u);
+      EXPECT_EQ(controllers[0]->closed, 1);
+    }
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  }
+}
+
+TEST(WebHost, AWindowWithoutUserZoomTurnsTheRuntimesZoomKeysOff) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto& controllers = runtime.environments[0]->controllers;
+  ASSERT_TRUE(started.host->create_window(main_window("Quillora prueba con zoom")));
+  EXPECT_TRUE(controllers[0]->view->settings->zoom_control);
+  auto fixed = main_window("Quillora prueba sin zoom del usuario");
+  fixed.label = "fixed";
+  fixed.user_zoom = false;
+  ASSERT_TRUE(started.host->create_window(fixed));
+  EXPECT_FALSE(controllers[1]->view->settings->zoom_control);
+}
+
+// A key pressed down in `controller`'s view with `held` held: whether the
+// back end took it.
+bool key_down(Controller* controller, UINT key, std::initializer_list<int> held) {
+  if (!controller->accelerator) return false;
+  hold_keys(held);
+  auto* args = new testing::AcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, key);
+  controller->accelerator->Invoke(controller, args);
+  const bool handled = args->handled;
+  args->Release();
+  hold_keys({});
+  return handled;
+}
+
+TEST(WebHost, FindAndPrintGoThroughANewerRuntimesInterfacesAndAreLeftToAnOldersOwnKeys) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto& environment = *runtime.environments[0].get();
+  auto& controllers = environment.controllers;
+
+  // An older runtime: its own keys open its find bar and print preview.
+  auto older = main_window("Quillora prueba buscar antiguo");
+  older.close_by_key = true;
+  ASSERT_TRUE(started.host->create_window(older));
+  for (const UINT key : {UINT{'F'}, UINT{'P'}}) {
+    EXPECT_FALSE(key_down(controllers[0], key, {VK_CONTROL})) << key;
+  }
+  EXPECT_FALSE(key_down(controllers[0], VK_F3, {}));
+
+  environment.set_newer();
+  auto newer = main_window("Quillora prueba buscar");
+  newer.label = "newer";
+  ASSERT_TRUE(started.host->create_window(newer));
+  Controller* controller = controllers[1];
+  ASSERT_TRUE(controller->accelerator) << "no Ctrl+W, but find and print";
+  EXPECT_FALSE(key_down(controller, VK_ESCAPE, {})) << "no find bar open: the page's";
+  EXPECT_FALSE(key_down(controller, VK_F3, {})) << "no find session yet";
+  EXPECT_TRUE(key_down(controller, 'F', {VK_CONTROL}));
+  EXPECT_TRUE(environment.find_options->highlight);
+  EXPECT_TRUE(key_down(controller, VK_F3, {}));
+  EXPECT_TRUE(key_down(controller, VK_F3, {VK_SHIFT}));
+  EXPECT_FALSE(key_down(controller, 'F', {VK_CONTROL, VK_MENU})) << "AltGr+F is a character";
+  EXPECT_TRUE(key_down(controller, VK_ESCAPE, {}));
+  EXPECT_FALSE(key_down(controller, VK_ESCAPE, {})) << "closed: the page's again";
+  EXPECT_EQ(environment.find->calls,
+            (std::vector<std::string>{"start", "next", "previous", "stop"}));
+  EXPECT_TRUE(key_down(controller, 'P', {VK_CONTROL}));
+  EXPECT_EQ(environment.prints, 1);
+  EXPECT_FALSE(key_down(controller, 'W', {VK_CONTROL})) << "this window does not close by key";
+}
+
 }  // namespace
 }  // namespace quillora::shell::windows

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 
+#include "shell/windows/com_object.h"
 #include "shell/windows/com_ref.h"
 
 namespace quillora::shell::windows {
@@ -15,35 +15,18 @@ template <class Interface, class Method = decltype(&Interface::Invoke)>
 class Callback;
 
 template <class Interface, class C, class... A>
-class Callback<Interface, HRESULT (STDMETHODCALLTYPE C::*)(A...)> final : public Interface {
+class Callback<Interface, HRESULT (STDMETHODCALLTYPE C::*)(A...)> final
+    : public ComObject<Interface> {
  public:
   using Function = std::function<HRESULT(A...)>;
 
-  Callback(const IID& iid, Function f) : iid_(iid), f_(std::move(f)) {}
+  Callback(const IID& iid, Function f) : ComObject<Interface>({{iid}}, 0), f_(std::move(f)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, iid_) || IsEqualIID(riid, IID_IUnknown)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(A... args) override { return f_ ? f_(args...) : S_OK; }
 
  private:
-  ~Callback() = default;
-  const IID iid_;
+  ~Callback() override = default;
   Function f_;
-  std::atomic<ULONG> refs_{0};
 };
 
 // A handler object of `Interface` calling `f`.

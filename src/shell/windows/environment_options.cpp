@@ -1,9 +1,10 @@
 #include "shell/windows/environment_options.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "shell/windows/com_object.h"
 
 namespace quillora::shell::windows {
 namespace {
@@ -20,38 +21,10 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
 
 std::wstring text_of(LPCWSTR value) { return value ? value : L""; }
 
-// The reference counting both objects share.
-class RefCounted {
- protected:
-  virtual ~RefCounted() = default;
-  ULONG add() { return ++refs_; }
-  ULONG drop() {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> refs_{0};
-};
-
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, RefCounted {
+class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
  public:
-  explicit SchemeRegistration(std::wstring name) : name_(std::move(name)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, IID_ICoreWebView2CustomSchemeRegistration)) {
-      *out = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return drop(); }
+  explicit SchemeRegistration(std::wstring name)
+      : ComObject({{IID_ICoreWebView2CustomSchemeRegistration}}, 0), name_(std::move(name)) {}
 
   HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return copy_out(name_, name); }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* value) override {
@@ -103,12 +76,15 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, R
   BOOL authority_ = FALSE;
 };
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions2,
-                                 public ICoreWebView2EnvironmentOptions4,
-                                 RefCounted {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+                       ICoreWebView2EnvironmentOptions4> {
  public:
-  EnvironmentOptions() {
+  EnvironmentOptions()
+      : ComObject({{IID_ICoreWebView2EnvironmentOptions, 0},
+                   {IID_ICoreWebView2EnvironmentOptions2, 1},
+                   {IID_ICoreWebView2EnvironmentOptions4, 2}},
+                  0) {
     // The program's pages come from quillora://app/...: a secure origin of
     // its own, with a host, asked of the program through
     // WebResourceRequested and never mapped to a folder.
@@ -117,24 +93,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     scheme->put_HasAuthorityComponent(TRUE);
     schemes_.emplace_back(scheme);
   }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions2)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions2*>(this);
-    } else if (IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions4)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return drop(); }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return copy_out(arguments_, value);

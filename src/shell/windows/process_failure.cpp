@@ -7,12 +7,13 @@ RecoveryAnswer ask(const PageHooks& hooks, ProcessEnd why) {
   return hooks.process_ended ? hooks.process_ended(why) : RecoveryAnswer::kNotice;
 }
 
-ProcessFailureStep step_for(RecoveryAnswer answer, ProcessFailureStep reload) {
+ProcessFailureStep step_for(RecoveryAnswer answer, ProcessFailureStep reload,
+                            ProcessFailureStep notice) {
   switch (answer) {
     case RecoveryAnswer::kReload:
       return reload;
     case RecoveryAnswer::kNotice:
-      return ProcessFailureStep::kOfferReload;
+      return notice;
     case RecoveryAnswer::kNothing:
       break;
   }
@@ -28,7 +29,8 @@ ProcessFailureStep ProcessFailures::failed(ProcessFailedKind kind, const PageHoo
       return ProcessFailureStep::kRecreateEnvironment;
     case ProcessFailedKind::kRenderProcessExited:
       hang_answered_ = false;
-      return step_for(ask(hooks, ProcessEnd::kCrashed), ProcessFailureStep::kReloadView);
+      return step_for(ask(hooks, ProcessEnd::kCrashed), ProcessFailureStep::kReloadView,
+                      ProcessFailureStep::kOfferReload);
     case ProcessFailedKind::kRenderProcessUnresponsive:
       // The runtime's own reports come every few seconds; a page that may
       // not be ended is left to answer again.
@@ -36,7 +38,8 @@ ProcessFailureStep ProcessFailures::failed(ProcessFailedKind kind, const PageHoo
         return ProcessFailureStep::kNothing;
       }
       hang_answered_ = true;
-      return step_for(ask(hooks, ProcessEnd::kUnresponsive), ProcessFailureStep::kRecreateView);
+      return step_for(ask(hooks, ProcessEnd::kUnresponsive), ProcessFailureStep::kRecreateView,
+                      ProcessFailureStep::kOfferNewView);
     default:
       // A frame's, the GPU's or a helper's process: the runtime starts it
       // again and the top document lives on.

@@ -3,7 +3,7 @@
 #include <netlistmgr.h>
 #include <ocidl.h>
 
-#include <atomic>
+#include "shell/windows/com_object.h"
 
 namespace quillora::shell::windows {
 
@@ -15,27 +15,11 @@ bool reaches_internet(int connectivity) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // The connectivity sink: called on this (single-threaded) apartment's thread.
-class SystemEvents::NetworkSink final : public INetworkListManagerEvents {
+class SystemEvents::NetworkSink final : public ComObject<INetworkListManagerEvents> {
  public:
-  explicit NetworkSink(std::function<void(SystemEvent)>* report) : report_(report) {}
+  explicit NetworkSink(std::function<void(SystemEvent)>* report)
+      : ComObject({{IID_INetworkListManagerEvents}}, 1), report_(report) {}
   void detach() { report_ = nullptr; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INetworkListManagerEvents)) {
-      *out = static_cast<INetworkListManagerEvents*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
     // Reported when it comes back, not when it goes.
     if (report_ && *report_ && reaches_internet(connectivity)) {
@@ -45,9 +29,8 @@ class SystemEvents::NetworkSink final : public INetworkListManagerEvents {
   }
 
  private:
-  ~NetworkSink() = default;  // only Release deletes
+  ~NetworkSink() override = default;  // only Release deletes
   std::function<void(SystemEvent)>* report_;
-  std::atomic<ULONG> refs_{1};
 };
 #pragma GCC diagnostic pop
 

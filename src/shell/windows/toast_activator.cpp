@@ -1,9 +1,9 @@
 #include "shell/windows/toast_activator.h"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 
+#include "shell/windows/com_object.h"
 #include "shell/windows/toast_abi.h"
 #include "shell/windows/toast_content.h"
 #include "shell/windows/wide_text.h"
@@ -27,26 +27,10 @@ using toast_abi::NOTIFICATION_USER_INPUT_DATA;
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 // One object answering Activate; the system makes one per click.
-class Callback final : public INotificationActivationCallback {
+class Callback final : public ComObject<INotificationActivationCallback> {
  public:
-  explicit Callback(std::shared_ptr<ToastActivator::State> state) : state_(std::move(state)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_INotificationActivationCallback)) {
-      *out = static_cast<INotificationActivationCallback*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit Callback(std::shared_ptr<ToastActivator::State> state)
+      : ComObject({{IID_INotificationActivationCallback}}, 1), state_(std::move(state)) {}
 
   HRESULT STDMETHODCALLTYPE Activate(LPCWSTR, LPCWSTR invoked_args,
                                      const NOTIFICATION_USER_INPUT_DATA*, ULONG) override {
@@ -72,30 +56,13 @@ class Callback final : public INotificationActivationCallback {
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::shared_ptr<ToastActivator::State> state_;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public ComObject<IClassFactory> {
  public:
-  explicit Factory(std::shared_ptr<ToastActivator::State> state) : state_(std::move(state)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit Factory(std::shared_ptr<ToastActivator::State> state)
+      : ComObject({{IID_IClassFactory}}, 1), state_(std::move(state)) {}
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -115,7 +82,6 @@ class Factory final : public IClassFactory {
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::shared_ptr<ToastActivator::State> state_;
 };
 

@@ -1,10 +1,12 @@
 #include "shell/windows/view_events.h"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "shell/guarded_script.h"
+#include "shell/windows/click_state.h"
 #include "shell/windows/com_callback.h"
 #include "shell/windows/wide_text.h"
 #include "url/url.h"
@@ -23,6 +25,20 @@ std::optional<std::string> origin_of(std::string_view address) {
 bool flag(const std::function<HRESULT(BOOL*)>& get) {
   BOOL value = FALSE;
   return SUCCEEDED(get(&value)) && value;
+}
+
+// The size the page gave window.open, where the runtime tells it.
+std::optional<Size> asked_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  ComRef<ICoreWebView2WindowFeatures> features;
+  if (FAILED(args->get_WindowFeatures(features.put())) || !features) return std::nullopt;
+  UINT32 width = 0;
+  UINT32 height = 0;
+  if (!flag([&](BOOL* v) { return features->get_HasSize(v); }) ||
+      FAILED(features->get_Width(&width)) || FAILED(features->get_Height(&height))) {
+    return std::nullopt;
+  }
+  return Size{static_cast<int>(std::min<UINT32>(width, 1 << 16)),
+              static_cast<int>(std::min<UINT32>(height, 1 << 16))};
 }
 
 }  // namespace
@@ -65,6 +81,9 @@ NavigationAnswer ViewEvents::ask(const std::string& uri, bool gesture) const {
   NavigationRequest request;
   request.url = uri;
   request.user_gesture = gesture;
+  // The user's click, with the keys and button held; a reload of the
+  // document (Ctrl+R) is the user's too, but no click.
+  if (uri != document_url_) add_click_state(request);
   return spec_.navigation(request);
 }
 
@@ -91,6 +110,7 @@ HRESULT ViewEvents::content_loading(ICoreWebView2ContentLoadingEventArgs* args,
   const bool error_page = flag([&](BOOL* v) { return args->get_IsErrorPage(v); });
   ledger_.content_loading(id, error_page);
   hang_waiting_ = false;  // the page answers again
+  failures_.page_answered();
   if (error_page) {
     document_url_.reset();
     return S_OK;
@@ -104,6 +124,7 @@ HRESULT ViewEvents::navigation_completed(ICoreWebView2NavigationCompletedEventAr
   UINT64 id = 0;
   args->get_NavigationId(&id);
   hang_waiting_ = false;  // the page answers again
+  failures_.page_answered();
   const bool success = flag([&](BOOL* v) { return args->get_IsSuccess(v); });
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   args->get_WebErrorStatus(&status);
@@ -207,7 +228,7 @@ HRESULT ViewEvents::new_window_requested(ICoreWebView2NewWindowRequestedEventArg
     return S_OK;
   }
   ComRef<ICoreWebView2NewWindowRequestedEventArgs> kept(args);
-  carrier_.make_popup(uri, [kept, deferral](ComRef<ICoreWebView2> view) {
+  carrier_.make_popup(uri, asked_size(args), [kept, deferral](ComRef<ICoreWebView2> view) {
     if (view) {
       kept->put_NewWindow(view.get());
     } else {

@@ -29,9 +29,11 @@ class ViewEvents {
   struct Carrier {
     // The reply of a bridge command to the page (PostWebMessageAsString).
     std::function<void(std::string_view json)> post_to_page;
-    // Makes the window of an allowed pop-up and calls `done` with its view,
-    // or with none when it could not be made.
-    std::function<void(std::string_view url, std::function<void(ComRef<ICoreWebView2>)> done)>
+    // Makes the window of an allowed pop-up, of the inner size its page
+    // asked for (nullopt: none), and calls `done` with its view, or with
+    // none when it could not be made.
+    std::function<void(std::string_view url, std::optional<Size> asked,
+                       std::function<void(ComRef<ICoreWebView2>)> done)>
         make_popup;
     // Carries out what a failed process of the runtime needs.
     std::function<void(ProcessFailureStep)> recover;

@@ -11,6 +11,8 @@
 #include "shell/windows/bridge_relay.h"
 #include "shell/windows/com_callback.h"
 #include "shell/windows/download_start.h"
+#include "shell/windows/page_tools.h"
+#include "shell/windows/popup_size.h"
 #include "shell/windows/start_failure.h"
 #include "shell/windows/top_window.h"
 #include "shell/windows/view_events.h"
@@ -128,17 +130,30 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   }
 
   const WindowSpec& spec() const { return spec_; }
+  // The work area of the window's monitor in 96-DPI units; zero when unknown.
+  Size screen_room() const;
+  // Why the view could not be made, the last time it could not.
+  HRESULT view_failure() const { return view_failure_; }
+  // A pop-up of this window's page could not be made: the window says so.
+  void tell_no_popup(HRESULT hr);
+  // Closed after the caller's event returns, never inside it.
+  void close() {
+    if (top_ && top_->alive()) PostMessageW(top_->hwnd(), WM_CLOSE, 0, 0);
+  }
 
  private:
   void subscribe_view();
+  // Whether the user may zoom the page (Ctrl with plus, minus, 0 or the wheel).
+  void set_user_zoom();
   // A named zoom level: set from its file, and each change written to it.
   void keep_zoom(ICoreWebView2Controller* controller);
-  // Ctrl+W closes a window whose spec asks for it (the view has the focus,
-  // so the key comes through the controller).
-  void close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // Ctrl+W closes a window whose spec asks for it; find and print keys go
+  // to the page's tools.
+  void on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The window's bars laid out and the controller in the client area below them.
   void fit_view();
-  void offer_reload();
+  // The recovery notice; its button carries out `by_hand`.
+  void offer_reload(ProcessFailureStep by_hand);
   // The view could not be made: the window says so instead of staying blank.
   void tell_no_view(HRESULT hr);
   void serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -152,11 +167,13 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> view_;
   std::unique_ptr<ViewEvents> events_;
+  std::unique_ptr<PageTools> tools_;  // of the view: find and print
   std::vector<std::unique_ptr<ViewEvents>> retired_events_;
   std::vector<std::function<void()>> unsubscribe_;
   std::optional<std::string> first_address_;
   std::vector<std::unique_ptr<RunningDownload>> downloads_;
   std::uint64_t attachment_ = 0;  // which attach() a controller's completion belongs to
+  HRESULT view_failure_ = E_FAIL;
 };
 
 class Host final : public WebHost {
@@ -201,18 +218,35 @@ class Host final : public WebHost {
     windows_.push_back(window);
     return window;
   }
-  // A pop-up the page opened: the rules' hooks for it, the opener's size.
-  void make_popup(const WebWindow& opener, std::function<void(ComRef<ICoreWebView2>)> done) {
+  // A pop-up the page opened: the rules' hooks for it, the size its page
+  // asked for within the opener's screen, or else the opener's size. One
+  // that cannot be made is told in the opener's window, and `done` gets no
+  // view.
+  void make_popup(WebWindow& opener, std::optional<Size> asked,
+                  std::function<void(ComRef<ICoreWebView2>)> done) {
     WindowSpec spec;
     if (settings_.delegate) static_cast<PageHooks&>(spec) = settings_.delegate->popup_hooks();
     spec.label = "popup-" + std::to_string(++popups_);
     spec.title = opener.spec().title;
-    spec.inner_size = opener.spec().inner_size;
+    spec.inner_size = popup_inner_size(asked, opener.spec().inner_size, opener.screen_room());
     spec.min_inner_size = opener.spec().min_inner_size;
     spec.background = opener.spec().background;
     auto window = make(std::move(spec));
-    if (!window) return done({});
-    window->attach(std::move(done));
+    std::weak_ptr<WebWindow> told = opener.weak_from_this();
+    if (!window) {
+      if (auto o = told.lock()) o->tell_no_popup(E_FAIL);
+      return done({});
+    }
+    std::weak_ptr<WebWindow> popup = window;
+    window->attach([done = std::move(done), told, popup](ComRef<ICoreWebView2> view) {
+      if (!view) {
+        // An empty window is no pop-up: it goes, and the opener says so.
+        auto p = popup.lock();
+        if (p) p->close();
+        if (auto o = told.lock()) o->tell_no_popup(p ? p->view_failure() : E_FAIL);
+      }
+      done(std::move(view));
+    });
     window->show();
   }
   // A closed window leaves the list; it is released later, never inside its
@@ -298,14 +332,14 @@ void WebWindow::fit_view() {
   if (controller_) controller_->put_Bounds(rest);
 }
 
-void WebWindow::offer_reload() {
+void WebWindow::offer_reload(ProcessFailureStep by_hand) {
   // The rules' notice, with the button that brings the page back by hand.
   std::weak_ptr<WebWindow> weak = weak_from_this();
-  WindowBars::Action reload{wide(spec_.reload_label), [weak] {
+  WindowBars::Action reload{wide(spec_.reload_label), [weak, by_hand] {
                               auto self = weak.lock();
                               if (!self) return;
                               if (self->spec_.recovered_by_user) self->spec_.recovered_by_user();
-                              self->recover(ProcessFailureStep::kReloadView);
+                              self->recover(by_hand);
                             }};
   if (bars_ && top_->alive() &&
       bars_->show_notice(wide(spec_.recovery_notice), std::move(reload))) {
@@ -351,15 +385,19 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
         }
         controller->put_IsVisible(TRUE);
         self->subscribe_view();
+        self->set_user_zoom();
         if (!self->spec_.zoom_memory.empty()) self->keep_zoom(controller);
-        if (self->spec_.close_by_key) {
+        self->tools_ = std::make_unique<PageTools>(self->view_.get(), self->host_.environment());
+        // The keys come through the controller (the view has the focus);
+        // a window with none of its own leaves them all to the runtime.
+        if (self->spec_.close_by_key || self->tools_->takes_keys()) {
           WebWindow* window = self.get();
           self->unsubscribe_.push_back(subscribe(
               controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
               &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
               IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
               [window](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* a) {
-                window->close_on_key(a);
+                window->on_key(a);
                 return S_OK;
               }));
         }
@@ -371,6 +409,12 @@ void WebWindow::attach(std::function<void(ComRef<ICoreWebView2>)> ready) {
     if (attachment == attachment_) tell_no_view(hr);
     if (ready) ready({});
   }
+}
+
+void WebWindow::set_user_zoom() {
+  ComRef<ICoreWebView2Settings> settings;
+  if (FAILED(view_->get_Settings(settings.put())) || !settings) return;
+  settings->put_IsZoomControlEnabled(spec_.user_zoom ? TRUE : FALSE);
 }
 
 void WebWindow::keep_zoom(ICoreWebView2Controller* controller) {
@@ -388,24 +432,49 @@ void WebWindow::keep_zoom(ICoreWebView2Controller* controller) {
                 }));
 }
 
-void WebWindow::close_on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+void WebWindow::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
   COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
   UINT key = 0;
   if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return;
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) return;
   const auto down = [](int k) { return GetKeyState(k) < 0; };
+  const bool ctrl = down(VK_CONTROL);
+  const bool shift = down(VK_SHIFT);
+  const bool alt = down(VK_MENU);
   // Ctrl alone with W: Ctrl+Shift+W and AltGr (Ctrl+Alt) mean something else.
-  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || key != 'W' || !down(VK_CONTROL) ||
-      down(VK_SHIFT) || down(VK_MENU)) {
+  if (spec_.close_by_key && key == 'W' && ctrl && !shift && !alt) {
+    args->put_Handled(TRUE);
+    // Closed after the runtime's event returns, never inside it.
+    if (top_->alive()) PostMessageW(top_->hwnd(), WM_CLOSE, 0, 0);
     return;
   }
-  args->put_Handled(TRUE);
-  // Closed after the runtime's event returns, never inside it.
-  if (top_->alive()) PostMessageW(top_->hwnd(), WM_CLOSE, 0, 0);
+  if (tools_ && tools_->key_down(key, ctrl, shift, alt)) args->put_Handled(TRUE);
+}
+
+std::string hresult_text(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  return code;
+}
+
+Size WebWindow::screen_room() const {
+  if (!top_ || !top_->alive()) return {};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(top_->hwnd(), MONITOR_DEFAULTTONEAREST), &info)) return {};
+  const double scale = top_->scale_factor();
+  if (scale <= 0) return {};
+  return {static_cast<int>((info.rcWork.right - info.rcWork.left) / scale),
+          static_cast<int>((info.rcWork.bottom - info.rcWork.top) / scale)};
+}
+
+void WebWindow::tell_no_popup(HRESULT hr) {
+  show_notice("No se pudo abrir la ventana nueva (" + hresult_text(hr) + ").");
 }
 
 void WebWindow::tell_no_view(HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  view_failure_ = hr;
+  const std::string code = hresult_text(hr);
   const std::string text = start_failure_text({StartFailure::Kind::kEnvironment, code});
   if (show_notice(text)) return;
   // No window to tell it in: the start failure's own dialog.
@@ -421,6 +490,7 @@ void WebWindow::detach() {
   // and the next view may be made before that handler returns.
   if (events_) retired_events_.push_back(std::move(events_));
   if (retired_events_.size() > 2) retired_events_.erase(retired_events_.begin());
+  tools_.reset();
   view_.reset();
   if (controller_) controller_->Close();
   controller_.reset();
@@ -447,13 +517,15 @@ void WebWindow::subscribe_view() {
   carrier.post_to_page = [view](std::string_view json) {
     view->PostWebMessageAsString(wide(json).c_str());
   };
-  carrier.make_popup = [this](std::string_view, std::function<void(ComRef<ICoreWebView2>)> done) {
-    host_.make_popup(*this, std::move(done));
+  carrier.make_popup = [this](std::string_view, std::optional<Size> asked,
+                              std::function<void(ComRef<ICoreWebView2>)> done) {
+    host_.make_popup(*this, asked, std::move(done));
   };
   carrier.open_in_popup = [this](std::string_view address) {
-    host_.make_popup(*this, [address = std::string(address)](ComRef<ICoreWebView2> popup) {
-      if (popup) popup->Navigate(wide(address).c_str());
-    });
+    host_.make_popup(*this, std::nullopt,
+                     [address = std::string(address)](ComRef<ICoreWebView2> popup) {
+                       if (popup) popup->Navigate(wide(address).c_str());
+                     });
   };
   carrier.recover = [this](ProcessFailureStep step) { recover(step); };
   carrier.load_again = [view](std::string_view address) { view->Navigate(wide(address).c_str()); };
@@ -617,7 +689,11 @@ void WebWindow::recover(ProcessFailureStep step) {
     case ProcessFailureStep::kNothing:
       return;
     case ProcessFailureStep::kOfferReload:
-      offer_reload();
+      offer_reload(ProcessFailureStep::kReloadView);
+      return;
+    case ProcessFailureStep::kOfferNewView:
+      // The page still runs; only the user's reload ends it.
+      offer_reload(ProcessFailureStep::kRecreateView);
       return;
     case ProcessFailureStep::kReloadView:
       if (view_ && SUCCEEDED(view_->Reload()) && events_) events_->view_restored();
