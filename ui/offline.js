@@ -7,13 +7,19 @@
   // Written in when the application is built.
   const SERVICE_ORIGIN = '__QUILLORA_SERVICE_ORIGIN__';
 
-  // Only a page of the service itself is retried.
+  const retry = document.getElementById('retry');
+
+  // Only a page of the service itself is retried, and only from an error
+  // page the program put up: its address carries the key written into this
+  // page, which no other page can know.
   function failedAddress() {
-    const address = new URLSearchParams(location.search).get('u');
+    const query = new URLSearchParams(location.search);
+    const address = query.get('u');
+    const key = query.getAll('k');
+    if (key.length !== 1 || key[0] !== retry.dataset.key || query.getAll('u').length !== 1) return null;
     return address && address.startsWith(SERVICE_ORIGIN + '/') ? address : null;
   }
 
-  const retry = document.getElementById('retry');
   // Said once the page is there: a region filled as it appears is not read.
   const said = document.getElementById('said');
   setTimeout(() => {

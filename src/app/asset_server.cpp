@@ -41,8 +41,11 @@ std::vector<std::string> write_nonces(std::string& document, std::string_view to
 }  // namespace
 
 std::string base_content_policy(std::string_view service_origin) {
+  // Nothing may frame the program's pages, move their base or send their
+  // forms anywhere.
   return "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-         "script-src 'self'; connect-src " +
+         "script-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'; "
+         "connect-src " +
          std::string(service_origin);
 }
 

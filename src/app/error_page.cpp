@@ -19,9 +19,10 @@ bool shows_error_page(std::string_view url, shell::LoadFailure why,
   return page && service && url::same_origin(*page, *service);
 }
 
-std::string error_page_address(std::string_view asset_origin, std::string_view failed_url) {
+std::string error_page_address(std::string_view asset_origin, std::string_view failed_url,
+                               std::string_view key) {
   return std::string(asset_origin) + std::string(kErrorPagePath) +
-         "?u=" + url::percent_encode(failed_url);
+         "?u=" + url::percent_encode(failed_url) + "&k=" + url::percent_encode(key);
 }
 
 bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
@@ -29,20 +30,30 @@ bool is_error_page(const url::Url& page, const url::Url& asset_origin) {
 }
 
 std::optional<std::string> error_page_failed_address(std::string_view page_url,
-                                                     std::string_view asset_origin) {
+                                                     std::string_view asset_origin,
+                                                     std::string_view key) {
   const auto page = url::parse(page_url);
   const auto asset = url::parse(asset_origin);
   if (!page || !asset || !is_error_page(*page, *asset) || !page->query) return std::nullopt;
+  std::optional<std::string> failed;
+  std::optional<std::string> marked;
+  // Each key once: a repeated one makes the address no page of ours.
   for (auto& [name, value] : url::parse_form_urlencoded(*page->query)) {
-    if (name == "u" && !value.empty()) return std::move(value);
+    std::optional<std::string>* slot = name == "u" ? &failed : name == "k" ? &marked : nullptr;
+    if (!slot) continue;
+    if (*slot) return std::nullopt;
+    *slot = std::move(value);
   }
-  return std::nullopt;
+  if (!failed || failed->empty() || marked != key) return std::nullopt;
+  return failed;
 }
 
-ErrorPages::ErrorPages(shell::Shell& shell, std::string service_origin, std::string asset_origin)
+ErrorPages::ErrorPages(shell::Shell& shell, std::string service_origin, std::string asset_origin,
+                       std::string key)
     : shell_(shell),
       service_origin_(std::move(service_origin)),
-      asset_origin_(std::move(asset_origin)) {}
+      asset_origin_(std::move(asset_origin)),
+      key_(std::move(key)) {}
 
 void ErrorPages::attach(shell::WindowSpec& spec) {
   windows_.erase(spec.label);  // a window of a label closed before
@@ -69,19 +80,20 @@ bool ErrorPages::load_failed(const std::string& label, std::string_view url,
   }
   start(w, std::string(url));
   // Not from within the engine's report of the failure.
-  shell_.post(
-      [this, self = shared_from_this(), label, address = error_page_address(asset_origin_, url)] {
-        if (auto window = shell_.find_window(label)) window->navigate(address);
-      });
+  shell_.post([this, self = shared_from_this(), label,
+               address = error_page_address(asset_origin_, url, key_)] {
+    if (auto window = shell_.find_window(label)) window->navigate(address);
+  });
   schedule(label, w);
   return true;
 }
 
 void ErrorPages::committed(const std::string& label, std::string_view url) {
-  const auto failed = error_page_failed_address(url, asset_origin_);
+  const auto failed = error_page_failed_address(url, asset_origin_, key_);
   if (!failed) {
-    // A page came: nothing is retried any more, and nothing of the window
-    // is kept (conversation windows come and go all day).
+    // A page came (or an error page the program did not put up, which
+    // retries nothing): nothing is retried any more, and nothing of the
+    // window is kept (conversation windows come and go all day).
     windows_.erase(label);
     return;
   }

@@ -19,7 +19,13 @@
 namespace quillora {
 
 // The error page, an embedded asset; the failed address is its query key "u".
+// Its key "k" tells the error pages that the program put up itself from one
+// that a page may have loaded: a secret of the run, which no page can read
+// (the local origin is closed to other origins). The asset server writes it
+// in place of kErrorPageKeyToken, so that the page's own button too retries
+// only for the program's own error pages.
 inline constexpr std::string_view kErrorPagePath = "/offline.html";
+inline constexpr std::string_view kErrorPageKeyToken = "__QUILLORA_ERROR_PAGE_KEY__";
 inline constexpr std::chrono::seconds kFirstRetryDelay{2};
 inline constexpr std::chrono::seconds kLongestRetryDelay{30};
 
@@ -34,21 +40,26 @@ std::chrono::seconds retry_delay(unsigned retries);
 bool shows_error_page(std::string_view url, shell::LoadFailure why,
                       std::string_view service_origin);
 
-// The error page's address at the local asset origin, for `failed_url`.
-std::string error_page_address(std::string_view asset_origin, std::string_view failed_url);
+// The error page's address at the local asset origin, for `failed_url`,
+// marked with `key`.
+std::string error_page_address(std::string_view asset_origin, std::string_view failed_url,
+                               std::string_view key);
 
 // True when `page` is the error page of the local asset origin, whatever its query.
 bool is_error_page(const url::Url& page, const url::Url& asset_origin);
 
 // The address that the error page at `page_url` stands for; nullopt when
-// `page_url` is no error page or names no address.
+// `page_url` is no error page, names no address or is not marked with `key`
+// (not one the program put up).
 std::optional<std::string> error_page_failed_address(std::string_view page_url,
-                                                     std::string_view asset_origin);
+                                                     std::string_view asset_origin,
+                                                     std::string_view key);
 
 // The error pages of every window and their retries. UI thread only.
 class ErrorPages : public std::enable_shared_from_this<ErrorPages> {
  public:
-  ErrorPages(shell::Shell& shell, std::string service_origin, std::string asset_origin);
+  ErrorPages(shell::Shell& shell, std::string service_origin, std::string asset_origin,
+             std::string key);
 
   // Gives a window about to be created (labelled spec.label) the hooks that
   // show the error page and retry; the window starts with no failure.
@@ -76,6 +87,7 @@ class ErrorPages : public std::enable_shared_from_this<ErrorPages> {
   shell::Shell& shell_;
   std::string service_origin_;
   std::string asset_origin_;
+  std::string key_;
   std::map<std::string, Window, std::less<>> windows_;  // windows that failed since their last page
   // Shared by all windows, so that a retry scheduled for a window's earlier
   // entry never matches a later one of the same label.

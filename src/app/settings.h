@@ -14,6 +14,8 @@ struct Settings {
   std::string page_script;   // the script run in every page after the __qlrWin line
   // The inbox poll's pause: 20 s but in the soak benchmark's build.
   std::chrono::milliseconds poll_pause{std::chrono::seconds(20)};
+  // Marks the error pages this run put up (error_page.h); secret to pages.
+  std::string error_page_key{};
 };
 
 }  // namespace quillora

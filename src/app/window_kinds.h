@@ -34,8 +34,8 @@ struct WindowContext {
   // Names promised to running downloads, shared by every download of the process.
   std::shared_ptr<DownloadReservations> download_reservations = process_download_reservations();
   // The error page of every window, for a page of the service that cannot be reached.
-  std::shared_ptr<ErrorPages> error_pages =
-      std::make_shared<ErrorPages>(shell, settings.service_origin, settings.asset_origin);
+  std::shared_ptr<ErrorPages> error_pages = std::make_shared<ErrorPages>(
+      shell, settings.service_origin, settings.asset_origin, settings.error_page_key);
   // Files of finished downloads that a native notification may name.
   std::shared_ptr<FinishedDownloads> finished_downloads = std::make_shared<FinishedDownloads>();
   // When a web process that stopped answering was ended last, for every view.

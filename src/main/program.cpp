@@ -15,6 +15,7 @@ shell::RunOptions program_run_options() {
   settings.service_host = build::kServiceHost;
   settings.asset_origin = std::string(build::kAssetScheme) + "://" + build::kAssetHost;
   settings.page_script = std::string(page_script());
+  settings.error_page_key = std::string(error_page_key());
   if constexpr (build::kBenchPollPauseMs > 0) {
     settings.poll_pause = std::chrono::milliseconds(build::kBenchPollPauseMs);
   }

@@ -137,10 +137,25 @@ TEST(EmbeddedAssets, PolicyAllowsStartScriptByItsHashAndConnectsOnlyToTheService
   EXPECT_EQ(match(policy, "script-src ([^;]*)"),
             "'self' " + sha256_source(error_page_script.body) + " " + sha256_source(script.body));
   EXPECT_EQ(match(policy, "connect-src ([^;]*)$"), build::kServiceOrigin);
+  // No other page frames the program's pages, moves their base or posts their forms.
+  for (const char* directive : {"frame-ancestors", "base-uri", "form-action"}) {
+    EXPECT_EQ(match(policy, std::string("; ") + directive + " ([^;]*)"), "'none'") << directive;
+  }
 
   // The service origin is written into the start script before it is hashed.
   EXPECT_NE(script.body.find(build::kServiceOrigin), std::string::npos);
   EXPECT_EQ(script.body.find("__QUILLORA_SERVICE_ORIGIN__"), std::string::npos);
+}
+
+TEST(EmbeddedAssets, TheErrorPageCarriesTheRunsKeyAndOnlyItsOwn) {
+  const auto page = serve_asset("/offline.html");
+  const std::string key(error_page_key());
+  EXPECT_GE(key.size(), 3u);
+  EXPECT_EQ(key, error_page_key()) << "one key for the whole run";
+  EXPECT_EQ(match(page.body, R"re(data-key="([^"]*)")re"), key);
+  EXPECT_EQ(page.body.find("__QUILLORA_ERROR_PAGE_KEY__"), std::string::npos);
+  // The script that checks it is the same file for every run: its hash holds.
+  EXPECT_EQ(serve_asset("/offline.js").body.find(key), std::string::npos);
 }
 
 TEST(EmbeddedAssets, PageScriptHasTheServiceOriginWrittenIn) {

@@ -18,6 +18,7 @@ using testing::FakeShell;
 
 constexpr const char* kService = "https://svc.example:8443";
 constexpr const char* kAssets = "quillora://app";
+constexpr const char* kKey = "123-456";
 constexpr const char* kFailed = "https://svc.example:8443/admin/conversations?conversation=4";
 
 std::string retry_script(const std::string& url) {
@@ -59,22 +60,37 @@ TEST(ErrorPageRule, ItsAddressCarriesTheFailedAddressWhole) {
   for (const std::string& failed :
        {std::string(kFailed), std::string("https://svc.example:8443/a b+c&u=x#frag"),
         std::string("https://svc.example:8443/búsqueda?q=%41")}) {
-    const std::string page = error_page_address(kAssets, failed);
+    const std::string page = error_page_address(kAssets, failed, kKey);
     EXPECT_EQ(page.rfind("quillora://app/offline.html?u=", 0), 0u) << page;
     EXPECT_EQ(page.find('#'), std::string::npos) << page;
-    EXPECT_EQ(error_page_failed_address(page, kAssets), failed);
+    EXPECT_EQ(error_page_failed_address(page, kAssets, kKey), failed);
   }
-  EXPECT_EQ(error_page_failed_address("quillora://app/index.html?u=x", kAssets), std::nullopt);
-  EXPECT_EQ(error_page_failed_address("quillora://other/offline.html?u=x", kAssets), std::nullopt);
-  EXPECT_EQ(error_page_failed_address("other://app/offline.html?u=x", kAssets), std::nullopt);
-  EXPECT_EQ(error_page_failed_address("https://svc.example:8443/offline.html?u=x", kAssets),
-            std::nullopt);
-  EXPECT_EQ(error_page_failed_address("quillora://app/offline.html", kAssets), std::nullopt);
+  // Not an error page of this run: another page or origin, no address, or
+  // an address that a page made up without the run's key.
+  for (const char* page : {
+           "quillora://app/index.html?u=x&k=123-456",
+           "quillora://other/offline.html?u=x&k=123-456",
+           "other://app/offline.html?u=x&k=123-456",
+           "https://svc.example:8443/offline.html?u=x&k=123-456",
+           "quillora://app/offline.html",
+           "quillora://app/offline.html?k=123-456",
+           "quillora://app/offline.html?u=&k=123-456",
+           "quillora://app/offline.html?u=x",
+           "quillora://app/offline.html?u=x&k=",
+           "quillora://app/offline.html?u=x&k=123-457",
+           "quillora://app/offline.html?u=x&k=123-456&k=1",
+           "quillora://app/offline.html?u=x&k=1&k=123-456",
+           "quillora://app/offline.html?u=x&u=y&k=123-456",
+       }) {
+    EXPECT_EQ(error_page_failed_address(page, kAssets, kKey), std::nullopt) << page;
+  }
+  EXPECT_EQ(error_page_failed_address("quillora://app/offline.html?k=123-456&u=x", kAssets, kKey),
+            "x");
 }
 
 struct ErrorPagesTest : ::testing::Test {
   FakeShell shell;
-  std::shared_ptr<ErrorPages> pages = std::make_shared<ErrorPages>(shell, kService, kAssets);
+  std::shared_ptr<ErrorPages> pages = std::make_shared<ErrorPages>(shell, kService, kAssets, kKey);
 
   std::shared_ptr<testing::FakeWindow> open(const std::string& label) {
     shell::WindowSpec spec;
@@ -112,7 +128,7 @@ struct ErrorPagesTest : ::testing::Test {
 TEST_F(ErrorPagesTest, RetriesWithGrowingDelaysUntilThePageComesBack) {
   auto w = open("main");
   ASSERT_TRUE(fail(*w, kFailed));
-  EXPECT_EQ(w->navigations, std::vector<std::string>{error_page_address(kAssets, kFailed)});
+  EXPECT_EQ(w->navigations, std::vector<std::string>{error_page_address(kAssets, kFailed, kKey)});
 
   // Each retry replaces the error page by the failed address; each failure
   // of a retry keeps the error page and waits longer.
@@ -172,16 +188,37 @@ TEST_F(ErrorPagesTest, ALeftErrorPageStopsRetrying) {
   EXPECT_TRUE(shell.delayed.empty());
 
   // Back at the error page (history, a reloaded web process): it retries its address.
-  w->spec.document_committed(error_page_address(kAssets, kFailed));
+  w->spec.document_committed(error_page_address(kAssets, kFailed, kKey));
   EXPECT_EQ(pass_delays(), std::vector<std::chrono::milliseconds>{2s});
   EXPECT_EQ(w->scripts, std::vector<std::string>{retry_script(kFailed)});
 }
 
 TEST_F(ErrorPagesTest, AnErrorPageNamingAnotherSiteRetriesNothing) {
   auto w = open("main");
-  w->spec.document_committed(error_page_address(kAssets, "https://evil.example/admin"));
+  w->spec.document_committed(error_page_address(kAssets, "https://evil.example/admin", kKey));
   w->spec.document_committed("quillora://app/offline.html");
   EXPECT_TRUE(shell.delayed.empty());
+  pages->retry_now();
+  EXPECT_TRUE(w->scripts.empty());
+}
+
+TEST_F(ErrorPagesTest, AnErrorPageThatTheProgramDidNotPutUpRetriesNothing) {
+  // A page loads the error page's address for a file of the service, with
+  // no key or a guessed one: no retry, now or when the network comes back.
+  auto w = open("main");
+  for (const std::string& page :
+       {"quillora://app/offline.html?u=" + url::percent_encode(kFailed),
+        "quillora://app/offline.html?u=" + url::percent_encode(kFailed) + "&k=1-2"}) {
+    w->spec.document_committed(page);
+    EXPECT_TRUE(pass_delays().empty()) << page;
+    pages->retry_now();
+    shell.run_posted();
+    EXPECT_TRUE(w->scripts.empty()) << page;
+  }
+  // Even while the window waits on an error page of its own.
+  ASSERT_TRUE(fail(*w, kFailed));
+  w->spec.document_committed("quillora://app/offline.html?u=" + url::percent_encode(kFailed));
+  pass_delays();
   pages->retry_now();
   EXPECT_TRUE(w->scripts.empty());
 }

@@ -1,11 +1,11 @@
-// Scripts for the Windows web view carry their own check of where they run.
-#include "shell/windows/guarded_script.h"
+// Scripts for a web view carry their own check of where they run.
+#include "shell/guarded_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quillora::shell::windows {
+namespace quillora::shell {
 namespace {
 
 TEST(GuardedScript, ChecksTheTopFrameAndTheOriginBeforeTheScriptRuns) {
@@ -24,6 +24,13 @@ TEST(GuardedScript, ChecksTheTopFrameAndTheOriginBeforeTheScriptRuns) {
       {origin_guarded_script("https://x\"||1||\"", script),
        "if (!(window === window.top && location.origin === \"https://x\\\"||1||\\\"\")) "
        "return;\n"},
+      // Single quotes, a backslash and every line terminator stay inside the
+      // literal: none ends it, none ends the line of the check.
+      {origin_guarded_script("https://x'\\\n\r\xE2\x80\xA8\xE2\x80\xA9", script),
+       "if (!(window === window.top && location.origin === "
+       "\"https://x'\\\\\\n\\r\\u2028\\u2029\")) return;\n"},
+      {origin_guarded_script("quillora://app", script),
+       "if (!(window === window.top && location.origin === \"quillora://app\")) return;\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.built, "(() => {\n" + c.check + script + "\n})();");
@@ -31,4 +38,4 @@ TEST(GuardedScript, ChecksTheTopFrameAndTheOriginBeforeTheScriptRuns) {
 }
 
 }  // namespace
-}  // namespace quillora::shell::windows
+}  // namespace quillora::shell

@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { eventually, openBrowserAndService, scriptedPage, serveUi, startService } from './helpers.mjs';
+import { ERROR_PAGE_KEY, eventually, openBrowserAndService, scriptedPage, serveUi, startService } from './helpers.mjs';
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const LOCAL = 'http://localhost:9';
@@ -50,7 +50,7 @@ describe('accessibility', () => {
 
   test('the error page', async () => {
     const { page, context } = await uiPage('offline.html', service.origin);
-    await page.goto(LOCAL + '/offline.html?u=' + encodeURIComponent(service.origin + '/admin'));
+    await page.goto(LOCAL + '/offline.html?u=' + encodeURIComponent(service.origin + '/admin') + '&k=' + ERROR_PAGE_KEY);
     await page.waitForLoadState('load');
     assert.deepEqual(await seriousViolations(page), []);
     await context.close();

@@ -3,7 +3,7 @@
 // nonce and the content security policy), against the test service.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, openBrowserAndService, serveUi } from './helpers.mjs';
+import { ERROR_PAGE_KEY, eventually, openBrowserAndService, serveUi } from './helpers.mjs';
 
 // A local origin, as the shell's asset origin is.
 const LOCAL = 'http://localhost:9';
@@ -35,7 +35,7 @@ describe('error page', () => {
     const { page, context, violations } = await servedErrorPage(service.origin);
     const failed = service.origin + '/admin/conversations?conversation=12';
     await page.goto(LOCAL + '/index.html');  // the page before the failure
-    await page.goto(LOCAL + '/offline.html?u=' + encodeURIComponent(failed));
+    await page.goto(LOCAL + '/offline.html?u=' + encodeURIComponent(failed) + '&k=' + ERROR_PAGE_KEY);
     await page.waitForLoadState('load');
     assert.deepEqual(await shown(page), {
       title: 'No se puede conectar con el servicio',
@@ -58,11 +58,23 @@ describe('error page', () => {
 
   test('offers no retry of an address that is not the service', async () => {
     const { page, context } = await servedErrorPage(service.origin);
-    for (const query of ['?u=' + encodeURIComponent('https://evil.example/admin'),
-      '?u=' + encodeURIComponent(service.origin), '']) {
+    const key = '&k=' + ERROR_PAGE_KEY;
+    for (const query of ['?u=' + encodeURIComponent('https://evil.example/admin') + key,
+      '?u=' + encodeURIComponent(service.origin) + key, '']) {
       await page.goto(LOCAL + '/offline.html' + query);
       await page.waitForLoadState('load');
       assert.equal((await shown(page)).buttonShown, false, query);
+    }
+    await context.close();
+  });
+
+  test('offers no retry from an address that lacks the run\'s key', async () => {
+    const { page, context } = await servedErrorPage(service.origin);
+    const failed = '?u=' + encodeURIComponent(service.origin + '/files/informe.pdf');
+    for (const key of ['', '&k=', '&k=1-2', '&k=' + ERROR_PAGE_KEY + '&k=1-2', '&k=' + ERROR_PAGE_KEY + '&u=x']) {
+      await page.goto(LOCAL + '/offline.html' + failed + key);
+      await page.waitForLoadState('load');
+      assert.equal((await shown(page)).buttonShown, false, key);
     }
     await context.close();
   });

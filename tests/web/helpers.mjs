@@ -113,14 +113,18 @@ export function uiAsset(name, origin) {
   return withOrigin(readFileSync(join(ROOT, 'ui', name), 'utf8'), origin);
 }
 
+// The key that the asset server writes into its pages for the error pages
+// of one run; here, the same for every page served.
+export const ERROR_PAGE_KEY = '4242-1717';
+
 // Serves ui/ at `base` in `context` as the shell's asset origin would: its
-// scripts and the logo by name, and `document` (with a fresh style nonce and
-// the policy header) at every other address.
+// scripts and the logo by name, and `document` (with a fresh style nonce,
+// the run's error page key and the policy header) at every other address.
 export async function serveUi(context, base, document, origin) {
   const nonce = String(Math.floor(Math.random() * 1e15));
   const policy =
     `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' 'nonce-${nonce}'; ` +
-    `script-src 'self'; connect-src ${origin}`;
+    `script-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'; connect-src ${origin}`;
   const types = { '.js': 'text/javascript', '.svg': 'image/svg+xml' };
   await context.route(base + '/**', (route) => {
     const path = new URL(route.request().url()).pathname;
@@ -129,7 +133,8 @@ export async function serveUi(context, base, document, origin) {
       return route.fulfill({ body: uiAsset(path.slice(1), origin), contentType: type });
     }
     return route.fulfill({
-      body: uiAsset(document, origin).replace('__QUILLORA_STYLE_NONCE__', nonce),
+      body: uiAsset(document, origin).replace('__QUILLORA_STYLE_NONCE__', nonce)
+        .replaceAll('__QUILLORA_ERROR_PAGE_KEY__', ERROR_PAGE_KEY),
       contentType: 'text/html; charset=utf-8',
       headers: { 'Content-Security-Policy': policy },
     });

@@ -50,6 +50,21 @@ void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
+// The program's own pages: a secure origin that only its own pages and the
+// program itself may load. Display-isolated, a page of any other scheme can
+// neither frame it, fetch from it, open it nor navigate to it; the program's
+// own loads of it still go ahead. Not CORS-enabled: no other origin reads it.
+void register_asset_origin(WebKitWebContext* context, const shell::RunOptions& options) {
+  if (options.asset_scheme.empty()) return;
+  const char* scheme = options.asset_scheme.c_str();
+  webkit_web_context_register_uri_scheme(context, scheme, serve_asset_request,
+                                         new AssetOrigin{options.asset_host, options.serve_asset},
+                                         [](gpointer p) { delete static_cast<AssetOrigin*>(p); });
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme);
+}
+
 std::string folder_of(const char* base, const std::string& app_id) {
   g_autofree char* path = g_build_filename(base, app_id.c_str(), nullptr);
   return path;
@@ -100,16 +115,7 @@ shell::Expected<WebKitWebContext*> make_web_context(const shell::RunOptions& opt
     webkit_web_context_allow_tls_certificate_for_host(context, cert, options.service_host.c_str());
   }
 
-  if (!options.asset_scheme.empty()) {
-    webkit_web_context_register_uri_scheme(context, options.asset_scheme.c_str(),
-                                           serve_asset_request,
-                                           new AssetOrigin{options.asset_host, options.serve_asset},
-                                           [](gpointer p) { delete static_cast<AssetOrigin*>(p); });
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, options.asset_scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
-                                                                options.asset_scheme.c_str());
-  }
+  register_asset_origin(context, options);
   return context;
 }
 

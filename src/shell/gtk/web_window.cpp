@@ -6,6 +6,7 @@
 #include "shell/bridge_page.h"
 #include "shell/gtk/action_strip.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/document_script.h"
 #include "shell/gtk/download_gestures.h"
 #include "shell/gtk/files_into_page.h"
 #include "shell/gtk/find_bar.h"
@@ -286,8 +287,12 @@ bool WindowHandle::navigate(std::string_view url) {
 bool WindowHandle::evaluate_script(std::string_view script) {
   auto w = window_.lock();
   if (!w) return false;
-  webkit_web_view_evaluate_javascript(w->view(), script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  // The rules decided on the document committed last; a later one gets nothing.
+  const auto guarded = script_for_document(w->document_address(), script);
+  if (!guarded) return false;
+  webkit_web_view_evaluate_javascript(w->view(), guarded->c_str(),
+                                      static_cast<gssize>(guarded->size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "shell/guarded_script.h"
 #include "shell/windows/click_state.h"
 #include "shell/windows/com_callback.h"
-#include "shell/windows/guarded_script.h"
 #include "shell/windows/wide_text.h"
 #include "url/url.h"
 

@@ -7,10 +7,10 @@
 #include <deque>
 #include <utility>
 
+#include "shell/guarded_script.h"
 #include "shell/windows/bridge_relay.h"
 #include "shell/windows/com_callback.h"
 #include "shell/windows/download_start.h"
-#include "shell/windows/guarded_script.h"
 #include "shell/windows/page_tools.h"
 #include "shell/windows/popup_size.h"
 #include "shell/windows/start_failure.h"

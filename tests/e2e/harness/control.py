@@ -63,6 +63,10 @@ class Control:
     def eval(self, label, script):
         return self._ok({"op": "eval", "label": label, "script": script}).get("value")
 
+    def program_script(self, label, script):
+        """`script` as the program would evaluate it in the window's document now."""
+        return self._ok({"op": "program_script", "label": label, "script": script})["script"]
+
     def eval_popup(self, index, script):
         """Like eval, in the pop-up at `index` of the program's list of pop-ups."""
         return self._ok({"op": "eval", "popup": index, "script": script}).get("value")

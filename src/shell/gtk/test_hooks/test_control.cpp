@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "shell/gtk/document_script.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/popup.h"
 #include "shell/gtk/teardown_trace.h"
@@ -232,6 +233,10 @@ void handle(const std::shared_ptr<Connection>& c, const std::string& line) {
                 {"status", state.find_status}});
   } else if (op == "eval") {
     evaluate(c, w->view(), request.value("script", ""));
+  } else if (op == "program_script") {
+    // The text the program would evaluate in the window's document now.
+    const auto guarded = script_for_document(w->document_address(), request.value("script", ""));
+    c->respond(guarded ? json{{"ok", true}, {"script", *guarded}} : failure("no document"));
   } else if (op == "command") {
     json args = request.contains("args") ? request["args"] : json::object();
     // As the window's page would send it: the document committed last, or

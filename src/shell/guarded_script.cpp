@@ -1,8 +1,8 @@
-#include "shell/windows/guarded_script.h"
+#include "shell/guarded_script.h"
 
 #include "shell/js_quote.h"
 
-namespace quillora::shell::windows {
+namespace quillora::shell {
 namespace {
 
 // `window`, `window.top` and `location` are unforgeable: a page cannot
@@ -27,4 +27,4 @@ std::string origin_guarded_script(std::string_view origin, std::string_view scri
   return guarded("window === window.top && location.origin === " + js_quote(origin), script);
 }
 
-}  // namespace quillora::shell::windows
+}  // namespace quillora::shell
