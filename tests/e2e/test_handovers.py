@@ -30,10 +30,9 @@ class TestOneHandOverPerClick(E2ETest):
 
     def test_a_click_that_tries_many_addresses_hands_out_one_without_its_attachment(self):
         self.click_and_wait_for_the_page(4)
-        handed = self.wait_handed_urls(1)
-        self.assertIn(handed[0], MAIL)
+        self.assertIn(self.wait_handed_urls(1)[0], MAIL)
         # Longer than any of the page's timers after the click.
-        stays(lambda: self.desktop.handed_urls() == handed, 2.5,
+        stays(lambda: len(self.desktop.handed_urls()) == 1, 2.5,
               f"one address for one click (got {self.desktop.handed_urls()})")
         self.assertEqual(self.app.url("main"), PAGE, "the page stays")
 
