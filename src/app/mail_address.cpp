@@ -26,8 +26,11 @@ bool kept(std::string_view name) {
 }  // namespace
 
 std::string mail_address_for_system(const url::Url& mail) {
-  std::string out = "mailto:";
-  if (!mail.path.empty()) out += mail.path.front();  // the recipients, as parsed
+  // The recipients as parsed, whatever form the address has.
+  url::Url recipients = mail;
+  recipients.query.reset();
+  recipients.fragment.reset();
+  std::string out = recipients.href();
   if (!mail.query) return out;
   char separator = '?';
   std::string_view rest = *mail.query;

@@ -330,6 +330,7 @@ TEST(MailAddress, KeepsOnlyRecipientsSubjectBodyCcAndBcc) {
       {"mailto:a@x.es?subject=s#attach=x", "mailto:a@x.es?subject=s"},
       {"mailto:a@x.es?subject&body=&&=x", "mailto:a@x.es?body="},
       {"mailto:?attach=x", "mailto:"},
+      {"mailto://a@x.es?attach=x&cc=b", "mailto://a@x.es?cc=b"},
       {"MAILTO:a@x.es?body=%FF", "mailto:a@x.es?body=%FF"},
   };
   const auto policy = make_url_policy(kServiceHost, "quillora");
