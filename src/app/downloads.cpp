@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/blocked_notices.h"
 #include "app/service_document.h"
 #include "app/user_presence.h"
 #include "shell/js_quote.h"
@@ -206,11 +207,15 @@ namespace {
 // window's page only while that page is the service's document: any other
 // page could define the toast function and learn which files the user
 // fetches and which names are taken in the Downloads folder.
-class DownloadNotices {
+class DownloadNotices : public std::enable_shared_from_this<DownloadNotices> {
  public:
   DownloadNotices(shell::Shell& shell, std::function<std::shared_ptr<shell::Window>()> window,
-                  std::string service_origin)
-      : shell_(shell), window_(std::move(window)), service_origin_(std::move(service_origin)) {}
+                  std::string service_origin, MonotonicClock now)
+      : shell_(shell),
+        window_(std::move(window)),
+        service_origin_(std::move(service_origin)),
+        blocked_pace_(std::move(now)),
+        blocked_tag_("download-blocked-" + std::to_string(++hooks_made_)) {}
 
   bool service_document() const {
     const auto window = window_();
@@ -233,25 +238,46 @@ class DownloadNotices {
     if (succeeded && !user_in_app(shell_)) return;
     notify_natively(text);
   }
-  // A refused download: the window's own notice, which no page can read.
-  void blocked(std::string_view text) const {
-    if (auto window = window_(); window && window->show_notice(text)) return;
-    notify_natively(text);
+  // A download refused: told at the pace of BlockedNotices.
+  void blocked(std::string_view name) {
+    const auto step = blocked_pace_.refused(name);
+    if (step.show) tell_blocked(*step.show);
+    if (!step.wait) return;
+    // Kept alive until then: a window closed meanwhile still has it told.
+    auto self = shared_from_this();
+    const auto flush = [self] {
+      if (const auto text = self->blocked_pace_.flush()) self->tell_blocked(*text);
+    };
+    if (!shell_.post_after(*step.wait, flush)) flush();  // late rather than never
   }
 
  private:
-  // Each notice its own notification: none replaces another's.
+  // The window's own notice, which no page can read; else one notification
+  // per window, each replacing the one before.
+  void tell_blocked(std::string_view text) const {
+    if (auto window = window_(); window && window->show_notice(text)) return;
+    notify_natively(blocked_tag_, text);
+  }
+  // Each such notice its own notification: none replaces another's.
   void notify_natively(std::string_view text) const {
     static std::atomic<std::uint64_t> sent{0};
+    notify_natively("download-notice-" + std::to_string(++sent), text);
+  }
+  // A notification with `tag` replaces the one shown with it.
+  void notify_natively(std::string tag, std::string_view text) const {
     shell::Notification notice;
-    notice.tag = "download-notice-" + std::to_string(++sent);
+    notice.tag = std::move(tag);
     notice.title = std::string(text);
     shell_.notify(notice);
   }
 
+  static inline std::atomic<std::uint64_t> hooks_made_{0};
+
   shell::Shell& shell_;
   std::function<std::shared_ptr<shell::Window>()> window_;
   std::string service_origin_;
+  BlockedNotices blocked_pace_;
+  std::string blocked_tag_;
 };
 
 }  // namespace
@@ -289,9 +315,9 @@ DownloadDecision decide_download(const shell::DownloadStart& start,
 shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::function<std::shared_ptr<shell::Window>()> this_window,
                                        std::shared_ptr<DownloadReservations> reservations,
-                                       std::string service_origin) {
-  auto notices =
-      std::make_shared<const DownloadNotices>(shell, std::move(this_window), service_origin);
+                                       std::string service_origin, MonotonicClock now) {
+  auto notices = std::make_shared<DownloadNotices>(shell, std::move(this_window), service_origin,
+                                                   std::move(now));
   return [&shell, reservations, notices,
           service_origin = std::move(service_origin)](const shell::DownloadStart& start) {
     auto one = std::make_shared<OneDownload>();
@@ -302,7 +328,7 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
       const std::string name = download_name(destination, one->url);
       if (!one->allowed) {
         one->told = true;
-        notices->blocked(fill("Descarga bloqueada porque no la pediste tú: {}", name));
+        notices->blocked(name);
         return false;
       }
       one->shown_name = name;
@@ -323,8 +349,7 @@ shell::DownloadHook make_download_hook(shell::Shell& shell,
       one->told = true;
       if (!one->allowed) {
         // Refused before its name was known (it failed first): still said.
-        notices->blocked(
-            fill("Descarga bloqueada porque no la pediste tú: {}", file_name_from_url(one->url)));
+        notices->blocked(file_name_from_url(one->url));
         return;
       }
       std::string name = one->shown_name.empty() ? file_name_from_url(one->url) : one->shown_name;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/clock.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
 #include "url/url.h"
@@ -110,8 +111,9 @@ DownloadDecision decide_download(const shell::DownloadStart& start,
 
 // The download hook of one window or pop-up: each download decided at its
 // start (decide_download); a refused one is cancelled and the window's own
-// notice, or a native notification, says it was blocked, why, and its
-// name. Files go to the Downloads folder under a free name, reserved in
+// notice, or else the window's one native notification of refusals, says
+// it was blocked, why, and its name, at the pace of BlockedNotices (on the
+// clock `now`). Files go to the Downloads folder under a free name, reserved in
 // `reservations` until the download ends; without that folder the download
 // fails. Its notices name the file as saved and go into the window's page
 // only while that page is the service's document; how it ended is otherwise
@@ -121,6 +123,7 @@ DownloadDecision decide_download(const shell::DownloadStart& start,
 shell::DownloadHook make_download_hook(shell::Shell& shell,
                                        std::function<std::shared_ptr<shell::Window>()> this_window,
                                        std::shared_ptr<DownloadReservations> reservations,
-                                       std::string service_origin);
+                                       std::string service_origin,
+                                       MonotonicClock now = std::chrono::steady_clock::now);
 
 }  // namespace quillora

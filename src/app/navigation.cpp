@@ -3,6 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "app/mail_address.h"
+
 namespace quillora {
 namespace {
 
@@ -51,7 +53,7 @@ std::function<void(std::string_view, bool)> make_hand_over(shell::Shell& shell, 
     const auto u = url::parse(address);
     if (!u || !opens_outside(*shared, *u) || !may_hand_over(*u)) return;
     if (!document->pass_hand_over(user_gesture)) return;
-    shell.open_external(u->href());  // a failure to hand it over is dropped
+    shell.open_external(address_for_system(*u));  // a failure to hand it over is dropped
   };
 }
 
@@ -73,7 +75,7 @@ NewWindowFn make_new_window_hook(shell::Shell& shell, UrlPolicy policy,
         if (host_matches(*u, domain)) return true;
     }
     if ((may_hand_over(*u) || is_about_blank(*u)) && document->pass_hand_over(user_gesture))
-      shell.open_external(u->href());
+      shell.open_external(address_for_system(*u));
     return false;
   };
 }

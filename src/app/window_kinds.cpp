@@ -47,7 +47,7 @@ std::int32_t clamp_to_int32(double value) {
 // what they know of the view's top-level document: both ways out to the
 // system and the permissions follow the document committed last.
 void set_page_hooks(const WindowContextPtr& context, shell::PageHooks& spec) {
-  auto document = std::make_shared<TopDocument>(context->settings.service_origin);
+  auto document = std::make_shared<TopDocument>(context->settings.service_origin, context->clock);
   spec.hand_over = make_hand_over(context->shell, context->url_policy, document);
   // The hook runs later, from the window; it keeps the context alive.
   spec.new_window = make_new_window_hook(
@@ -58,6 +58,7 @@ void set_page_hooks(const WindowContextPtr& context, shell::PageHooks& spec) {
   spec.navigation = make_navigation_hook(context->url_policy, spec.new_window);
   spec.response = answer_response;
   spec.document_committed = [document](std::string_view address) { document->committed(address); };
+  spec.user_input = [document] { document->user_input(); };
   spec.permission = [document](shell::PagePermission asked) {
     return grant_permission(asked, document->is_service());
   };
@@ -108,7 +109,7 @@ shell::PageHooks popup_hooks(const WindowContextPtr& context) {
   hooks.download = with_finished_notification(
       make_download_hook(
           context->shell, [] { return std::shared_ptr<shell::Window>(); },
-          context->download_reservations, std::string()),
+          context->download_reservations, std::string(), context->clock),
       context->shell, context->finished_downloads);
   return hooks;
 }
@@ -142,7 +143,7 @@ shell::Expected<std::shared_ptr<shell::Window>> build_window(const WindowContext
   spec.download = with_finished_notification(
       make_download_hook(
           context->shell, [context, label] { return context->shell.find_window(label); },
-          context->download_reservations, context->settings.service_origin),
+          context->download_reservations, context->settings.service_origin, context->clock),
       context->shell, context->finished_downloads);
   spec.label = std::move(label);
   spec.content = std::move(content);

@@ -191,6 +191,9 @@ struct PageHooks {
   // A new document of the top-level frame committed, with the address it
   // committed with: from here on it is the page that asks.
   std::function<void(std::string_view url)> document_committed;
+  // The user pressed a mouse button or a key in the view: what its page does
+  // next may carry a new gesture. Optional for a back end that cannot tell.
+  std::function<void()> user_input;
   // Grant (true) or refuse what the page asks; unset refuses everything.
   std::function<bool(PagePermission)> permission;
   // Every download the view starts, asked once at its start. Unset: none.

@@ -105,7 +105,7 @@ class TestScreenReader(E2ETest):
         # asking for the download.
         with self.subTest(part="blocked download notice"):
             app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=anchor")
-            text = "Descarga bloqueada porque no la pediste tú: sigiloso.txt"
+            text = "Descarga bloqueada porque no la pediste tú: «sigiloso.txt»"
             wait_until(lambda: app.window("main").get("notice_bar") == text, 20, "the notice")
             self.read("alert", text)
             self.read("push button", "Cerrar el aviso", focused=True)

@@ -29,6 +29,14 @@ RECORD_TOASTS = """(() => {
 })()"""
 
 
+def blocked_notice(quoted):
+    """The window's notice of a refused download of `quoted` (a name, or a
+    name with the count of those folded in)."""
+    if not quoted.startswith("«"):
+        quoted = "«" + quoted + "»"
+    return "Descarga bloqueada porque no la pediste tú: " + quoted
+
+
 class TestDownloads(E2ETest):
     def start_on_links_beside_an_earlier_file(self):
         """The program on the links page, an earlier informe.pdf in Downloads;
@@ -198,7 +206,7 @@ class TestForeignPagesDownloads(E2ETest):
         the window's own notice says so."""
         wait_until(lambda: self.notice_bar() or self.files_named(prefix), 20, f"the end of {name}")
         stays(lambda: not self.files_named(prefix), 1.5, "nothing saved")
-        self.assertEqual(self.notice_bar(), "Descarga bloqueada porque no la pediste tú: " + name)
+        self.assertEqual(self.notice_bar(), blocked_notice(name))
 
     def test_silent_downloads_leave_nothing_and_the_window_says_so(self):
         # Nothing is evaluated in the page meanwhile: the program's own
@@ -206,11 +214,25 @@ class TestForeignPagesDownloads(E2ETest):
         for mode, name in (("iframe", "oculto.bin"), ("anchor", "sigiloso.txt")):
             with self.subTest(mode=mode):
                 self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=" + mode)
-                wait_until(lambda: self.notice_bar() == "Descarga bloqueada porque no la pediste tú: " + name, 20,
+                wait_until(lambda: self.notice_bar() == blocked_notice(name), 20,
                            f"the notice of the blocked {name}")
         stays(lambda: not self.files_named("oculto", "sigiloso"), 1.5, "nothing saved")
         self.assertEqual(list(self.desktop.downloads.iterdir()), [])
         self.assertEqual(self.app.eval("main", "window.__spied"), [], "the page heard of it")
+        self.assertEqual(self.desktop.notifications.all(), [])
+
+    def test_a_burst_of_refused_downloads_gives_one_notice_at_once_and_one_for_the_rest(self):
+        # Four downloads within a second: the first is told at once (its long
+        # name shortened, its end kept), the others only when the gap ends,
+        # folded into one notice.
+        self.app.control.navigate("main", OTHER_HOST_ORIGIN + "/downloads.html?silent=burst")
+        first = blocked_notice("«rafaga-1-informe-trimestral-de-…-entrevistas.bin»")
+        wait_until(self.notice_bar, 20, "the first notice")
+        self.assertEqual(self.notice_bar(), first)
+        stays(lambda: self.notice_bar() == first, 3, "the first notice stays through the gap")
+        wait_until(lambda: self.notice_bar() == blocked_notice("«rafaga-4.bin» (y 2 más)"), 6,
+                   f"the folded notice (is {self.notice_bar()!r})")
+        self.assertFalse(self.files_named("rafaga"), "nothing saved")
         self.assertEqual(self.desktop.notifications.all(), [])
 
     def test_a_clicked_download_on_a_foreign_page_is_saved_and_told_natively(self):

@@ -230,9 +230,12 @@ class TestHandOvers(E2ETest):
 
         foreign = OTHER_PORT_ORIGIN + "/mailto-loop.html"
         self.open_page(foreign)
+        attempts_before = self.app.eval("main", "window.__attempts")
         stays(lambda: len(self.desktop.handed_urls()) == 2, 4,
               f"nothing from a foreign page (got {self.desktop.handed_urls()})")
         self.assertTrue(self.app.eval("main", marked(foreign)), "the foreign page was replaced")
+        # The page did try, again and again, while nothing went out.
+        self.assertGreaterEqual(self.app.eval("main", "window.__attempts") - attempts_before, 8)
 
 
 class TestWholeScreen(E2ETest):

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/blocked_notices.h"
 #include "app/window_kinds.h"
 #include "fake_shell.h"
 
@@ -215,6 +216,7 @@ struct DownloadsTest : ::testing::Test {
   fs::path folder;
   std::shared_ptr<DownloadReservations> reservations = std::make_shared<DownloadReservations>();
   std::shared_ptr<FakeWindow> window;
+  std::chrono::steady_clock::time_point now;  // the hooks' clock
 
   void SetUp() override {
     // A fresh folder of this test's own (create_directory fails on one that exists).
@@ -249,7 +251,8 @@ struct DownloadsTest : ::testing::Test {
 
   shell::DownloadHook hook_for(const std::string& label) {
     return make_download_hook(
-        shell, [this, label] { return shell.find_window(label); }, reservations, kService);
+        shell, [this, label] { return shell.find_window(label); }, reservations, kService,
+        [this] { return now; });
   }
 
   // A download as the back end starts it: by default from the service's
@@ -503,7 +506,7 @@ TEST_F(DownloadsTest, ADownloadGoesAheadWhenAskedForOrWhenTheServicesDocumentFet
     } else {
       EXPECT_EQ(destination, "/proposed/.profile");  // nothing chosen, nothing reserved
       EXPECT_EQ(window->notices,
-                std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: profile"});
+                std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: «profile»"});
       EXPECT_TRUE(window->scripts.empty());  // the page hears nothing, not even the end
     }
   }
@@ -523,7 +526,7 @@ TEST_F(DownloadsTest, TheDocumentAtTheStartDecidesWhateverCommitsLater) {
   EXPECT_FALSE(attack.destination(proposed));
   attack.finished(std::nullopt, false);
   EXPECT_EQ(window->notices,
-            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: informe.pdf"});
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: «informe.pdf»"});
   EXPECT_TRUE(window->scripts.empty()) << "the service's page announces nothing of it";
 
   auto own = start(hook, url, false, window->document_url());
@@ -537,7 +540,101 @@ TEST_F(DownloadsTest, ARefusedDownloadThatFailsBeforeItsNameIsStillTold) {
   refused.finished(std::nullopt, false);
   refused.finished(std::nullopt, false);  // told once
   EXPECT_EQ(window->notices,
-            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: x.exe"});
+            std::vector<std::string>{"Descarga bloqueada porque no la pediste tú: «x.exe»"});
+}
+
+// A page that starts downloads in a burst gets one notice at once; the rest
+// within the gap are folded into one notice when it ends, naming the latest;
+// later refusals are paced the same way.
+TEST_F(DownloadsTest, RefusalsArePacedPerWindowAndTheRestFoldedIntoOneNotice) {
+  auto hook = hook_for("main");
+  const auto refuse = [&](const std::string& name) {
+    auto download = start(hook, "https://other.example/f/" + name, false, "https://other.example/");
+    fs::path proposed = folder / name;
+    EXPECT_FALSE(download.destination(proposed));
+    download.finished(std::nullopt, false);
+  };
+  const auto notice = [](const std::string& text) {
+    return "Descarga bloqueada porque no la pediste tú: " + text;
+  };
+  refuse("a1.exe");
+  now += std::chrono::milliseconds(300);
+  refuse("a2.exe");
+  refuse("a3.exe");
+  refuse("a4.exe");
+  EXPECT_EQ(window->notices, std::vector<std::string>{notice("«a1.exe»")});
+  ASSERT_EQ(shell.delayed.size(), 1u) << "one wait for all that were folded";
+  EXPECT_EQ(shell.delayed.front().delay, kBlockedNoticeGap - std::chrono::milliseconds(300));
+  now += kBlockedNoticeGap;
+  shell.run_delayed();
+  EXPECT_EQ(window->notices.back(), notice("«a4.exe» (y 2 más)"));
+
+  // A lone refusal within the next gap waits for it and is told alone.
+  now += std::chrono::milliseconds(1000);
+  refuse("b.exe");
+  EXPECT_EQ(window->notices.size(), 2u);
+  ASSERT_EQ(shell.delayed.size(), 1u);
+  now += kBlockedNoticeGap;
+  shell.run_delayed();
+  EXPECT_EQ(window->notices.back(), notice("«b.exe»"));
+  // After a quiet gap the next one is told at once, with nothing left waiting.
+  now += kBlockedNoticeGap;
+  refuse("c.exe");
+  EXPECT_EQ(window->notices.back(), notice("«c.exe»"));
+  EXPECT_TRUE(shell.delayed.empty());
+  EXPECT_EQ(window->notices.size(), 4u);
+}
+
+// Without its own notice (the window closed, or a pop-up) a window's
+// refusals go to one native notification of its own, each replacing the
+// one before; a wait that cannot be scheduled tells the folded at once.
+TEST_F(DownloadsTest, NativeRefusalNoticesReuseOneTagPerWindow) {
+  auto hook = hook_for("main");
+  auto other_hook = hook_for("main");
+  window->close();
+  const auto refuse = [&](const shell::DownloadHook& h, const std::string& name) {
+    auto download = start(h, "https://other.example/f/" + name, false, "https://other.example/");
+    download.finished(std::nullopt, false);
+  };
+  refuse(hook, "a.exe");
+  now += kBlockedNoticeGap;
+  refuse(hook, "b.exe");
+  refuse(other_hook, "c.exe");
+  shell.fail_post = true;
+  refuse(hook, "d.exe");
+  ASSERT_EQ(shell.notification_records.size(), 4u);
+  const auto& n = shell.notification_records;
+  EXPECT_EQ(n[0].title, "Descarga bloqueada porque no la pediste tú: «a.exe»");
+  EXPECT_EQ(n[3].title, "Descarga bloqueada porque no la pediste tú: «d.exe»");
+  EXPECT_EQ(n[0].tag, n[1].tag);
+  EXPECT_EQ(n[0].tag, n[3].tag);
+  EXPECT_NE(n[0].tag, n[2].tag) << "each window its own";
+}
+
+TEST(BlockedNoticeText, NamesAreShortenedInTheMiddleKeepingTheirEndAndQuoted) {
+  struct Case {
+    std::string name;
+    std::string quoted;
+  };
+  const std::string long_name = std::string(60, 'x') + "-final.pdf";
+  const std::string flags = "\U0001F1EA\U0001F1F8";  // a flag: two regional indicators
+  const std::vector<Case> cases = {
+      {"informe.pdf", "«informe.pdf»"},
+      {std::string(48, 'a'), "«" + std::string(48, 'a') + "»"},
+      {std::string(49, 'a'), "«" + std::string(31, 'a') + "…" + std::string(16, 'a') + "»"},
+      {long_name, "«" + std::string(31, 'x') + "…xxxxxx-final.pdf»"},
+      // A disguise that pads the real extension away still shows it.
+      {"factura.pdf" + std::string(80, ' ') + ".exe",
+       "«factura.pdf" + std::string(20, ' ') + "…" + std::string(12, ' ') + ".exe»"},
+      // Never a combining mark or half a flag cut off.
+      {std::string(30, 'a') + "e\u0301" + std::string(30, 'b'),
+       "«" + std::string(30, 'a') + "e\u0301…" + std::string(16, 'b') + "»"},
+      {std::string(30, 'a') + flags + std::string(20, 'b') + ".x",
+       "«" + std::string(30, 'a') + flags + "…" + std::string(14, 'b') + ".x»"},
+      {std::string(29, 'a') + "\u00E9\u0301\u0302" + "c" + std::string(40, 'b'),
+       "«" + std::string(29, 'a') + "\u00E9\u0301\u0302c…" + std::string(16, 'b') + "»"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoted_notice_name(c.name), c.quoted) << c.name;
 }
 
 TEST_F(DownloadsTest, OnlyTheServicesDocumentHearsOfDownloadsOthersLearnNatively) {
@@ -606,7 +703,7 @@ TEST_F(DownloadsTest, APopUpsDownloadTakesTheWindowsWayButIsAnnouncedNowhere) {
   EXPECT_EQ(shell.notifications,
             (std::vector<std::pair<std::string, std::string>>{
                 {"No se pudo descargar informe (1).pdf", ""},
-                {"Descarga bloqueada porque no la pediste tú: informe.pdf", ""},
+                {"Descarga bloqueada porque no la pediste tú: «informe.pdf»", ""},
                 {"Listo: informe (3).pdf se guardó en Descargas", ""},
                 {"Listo: informe (1).pdf se guardó en Descargas", ""}}));
 }

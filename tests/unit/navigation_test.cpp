@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,8 +238,107 @@ TEST(HandOver, AScriptLoopReachesTheSystemOncePerServiceDocumentAndAFailureIsDro
   document->committed("https://evil.example/");
   for (int i = 0; i < 5; ++i) hand_over("mailto:a@b.c", false);
   EXPECT_EQ(shell.opened_externally.size(), 2u);
+  document->user_input();  // a new click
   hand_over("mailto:a@b.c", true);
   EXPECT_EQ(shell.opened_externally.size(), 3u);
+}
+
+TEST(TopDocument, OneClickOrKeyGivesAtMostOneHandOver) {
+  struct Step {
+    bool input;                  // the user presses a button or key first
+    std::chrono::seconds later;  // then this much time passes
+    bool user_gesture;
+    bool passes;
+  };
+  struct Case {
+    std::string what;
+    std::vector<Step> steps;
+  };
+  using std::chrono::seconds;
+  const seconds no{0};
+  const std::vector<Case> cases = {
+      {"several addresses on one click: the first only",
+       {{true, no, true, true}, {false, no, true, false}, {false, seconds(3), true, false}}},
+      {"each new click gives its own",
+       {{true, no, true, true}, {true, no, true, true}, {false, no, true, false}}},
+      {"a click that gave none leaves its gesture",
+       {{true, no, false, true}, {false, no, true, true}}},
+      {"without any input reported: again once the gesture cannot be the same",
+       {{false, no, true, true},
+        {false, kGestureHandOverSpan - seconds(1), true, false},
+        {false, seconds(1), true, true}}},
+  };
+  for (const auto& c : cases) {
+    auto now = std::chrono::steady_clock::time_point();
+    TopDocument document(kServiceOrigin, [&now] { return now; });
+    document.committed("https://app.example.com/admin");
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& step = c.steps[i];
+      if (step.input) document.user_input();
+      now += step.later;
+      EXPECT_EQ(document.pass_hand_over(step.user_gesture), step.passes)
+          << c.what << ", step " << i;
+    }
+  }
+}
+
+// One click on a page that tries several ways out: the first address goes,
+// whichever hook it comes through.
+TEST(HandOver, OneClickHandsOutOneAddressThroughEitherHook) {
+  FakeShell shell;
+  const auto document = document_at("https://evil.example/");
+  const auto policy = make_url_policy(kServiceHost, "quillora");
+  const auto hand_over = make_hand_over(shell, policy, document);
+  const auto new_window = make_new_window_hook(
+      shell, policy, [](std::uint64_t) {}, document);
+  document->user_input();
+  hand_over("mailto:a@b.c", true);
+  hand_over("mailto:other@b.c", true);
+  EXPECT_FALSE(new_window("https://wa.me/1", true));
+  hand_over("tel:+1", true);
+  EXPECT_EQ(shell.opened_externally, std::vector<std::string>{"mailto:a@b.c"});
+  document->user_input();
+  EXPECT_FALSE(new_window("https://wa.me/1", true));
+  EXPECT_EQ(shell.opened_externally.back(), "https://wa.me/1");
+}
+
+// Recipients, subject, body, cc and bcc go to the mail program; nothing that
+// would attach a file or add a header the user does not see.
+TEST(MailAddress, KeepsOnlyRecipientsSubjectBodyCcAndBcc) {
+  struct Case {
+    std::string address;
+    std::string handed_out;
+  };
+  const std::vector<Case> cases = {
+      {"mailto:rrhh@example.com", "mailto:rrhh@example.com"},
+      {"mailto:a@x.es,b@x.es?subject=Hola&body=Gracias",
+       "mailto:a@x.es,b@x.es?subject=Hola&body=Gracias"},
+      {"mailto:a@x.es?attach=/etc/passwd", "mailto:a@x.es"},
+      {"mailto:a@x.es?subject=Hi&attachment=~/.ssh/id_rsa&Attach=x&body=b",
+       "mailto:a@x.es?subject=Hi&body=b"},
+      {"mailto:a@x.es?To=boss@x.es&X-Mailer=y&in-reply-to=z&cc=c@x.es&BCC=d@x.es",
+       "mailto:a@x.es?cc=c%40x.es&bcc=d%40x.es"},
+      // Encoded names count as their decoded selves.
+      {"mailto:a@x.es?%61ttach=/etc/passwd&%73ubject=s", "mailto:a@x.es?subject=s"},
+      // Values stay what they said: "&", "=", "+", "#" and spaces inside
+      // them remain text of that field.
+      {"mailto:a@x.es?subject=1%2B1%3D2%20%26%20m%C3%A1s&body=a+b",
+       "mailto:a@x.es?subject=1%2B1%3D2%20%26%20m%C3%A1s&body=a%2Bb"},
+      {"mailto:a@x.es?body=l%C3%ADnea%0D%0Aotra%23x",
+       "mailto:a@x.es?body=l%C3%ADnea%0D%0Aotra%23x"},
+      {"mailto:a@x.es?subject=caf\u00E9 ok", "mailto:a@x.es?subject=caf%C3%A9%20ok"},
+      {"mailto:a@x.es?subject=s#attach=x", "mailto:a@x.es?subject=s"},
+      {"mailto:a@x.es?subject&body=&&=x", "mailto:a@x.es?body="},
+      {"mailto:?attach=x", "mailto:"},
+      {"mailto://a@x.es?attach=x&cc=b", "mailto://a@x.es?cc=b"},
+      {"MAILTO:a@x.es?body=%FF", "mailto:a@x.es?body=%FF"},
+  };
+  const auto policy = make_url_policy(kServiceHost, "quillora");
+  for (const auto& c : cases) {
+    FakeShell shell;
+    make_hand_over(shell, policy, document_at())(c.address, true);
+    EXPECT_EQ(shell.opened_externally, std::vector<std::string>{c.handed_out}) << c.address;
+  }
 }
 
 TEST(NewWindowHook, ConversationsPopUpsOrTheSystem) {

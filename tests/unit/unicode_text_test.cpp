@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace quillora {
 namespace {
 
@@ -38,6 +41,35 @@ TEST(UnicodeText, CutsToCharactersNeverSplittingOne) {
       {"abc", 0, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(first_chars(c.text, c.max), c.expected) << c.text;
+}
+
+TEST(UnicodeText, SplitsIntoUserPerceivedCharacters) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string_view> clusters;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"ab", {"a", "b"}},
+      {"e\u0301\u0302x", {"e\u0301\u0302", "x"}},  // combining marks stay with their letter
+      {"\u0915\u093F", {"\u0915\u093F"}},          // a spacing vowel sign too
+      {"\U0001F469\u200D\U0001F4BB!", {"\U0001F469\u200D\U0001F4BB", "!"}},  // a ZWJ sequence
+      {"\U0001F44D\U0001F3FD", {"\U0001F44D\U0001F3FD"}},                    // a skin tone
+      // Regional indicators pair up: a flag, then a lone one.
+      {"\U0001F1EA\U0001F1F8\U0001F1EB", {"\U0001F1EA\U0001F1F8", "\U0001F1EB"}},
+      {"\u1100\u1161\u11A8\uAC00", {"\u1100\u1161\u11A8", "\uAC00"}},  // Hangul jamo, a syllable
+      {"a\u202Eb", {"a", "\u202E", "b"}},  // a format character stands alone
+      {"\r\n\n", {"\r\n", "\n"}},
+      {"\xff\xe6\x97", {"\xff", "\xe6", "\x97"}},  // ill-formed bytes, one each
+  };
+  for (const auto& c : cases) EXPECT_EQ(grapheme_clusters(c.text), c.clusters) << c.text;
+}
+
+TEST(UnicodeText, ShortensInTheMiddleKeepingTheEnd) {
+  EXPECT_EQ(shorten_in_middle("abcdefgh", 8, 3), "abcdefgh");
+  EXPECT_EQ(shorten_in_middle("abcdefghi", 8, 3), "abcd\u2026ghi");
+  EXPECT_EQ(shorten_in_middle("a\U0001F1EA\U0001F1F8bcdefghi", 5, 2),
+            "a\U0001F1EA\U0001F1F8\u2026hi");
 }
 
 }  // namespace

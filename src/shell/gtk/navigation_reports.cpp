@@ -31,6 +31,16 @@ NavigationReports::NavigationReports(GtkShell& shell, WebKitWebView* view,
   signals_.connect(view_, "create", G_CALLBACK(on_create), this);
   signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // Before the view hands the event to its page, so that the hooks know of
+  // the input before any navigation it leads to.
+  signals_.connect(view_, "button-press-event", G_CALLBACK(on_input), this);
+  signals_.connect(view_, "key-press-event", G_CALLBACK(on_input), this);
+}
+
+gboolean NavigationReports::on_input(GtkWidget*, GdkEvent*, gpointer self) {
+  const auto* p = static_cast<NavigationReports*>(self);
+  if (p->spec_.user_input) p->spec_.user_input();
+  return FALSE;  // the page still gets the event
 }
 
 NavigationReports::~NavigationReports() {

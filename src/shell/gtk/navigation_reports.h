@@ -42,6 +42,7 @@ class NavigationReports {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
                                  gpointer self);
+  static gboolean on_input(GtkWidget*, GdkEvent*, gpointer self);
   gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean decide_response(WebKitResponsePolicyDecision* decision);
   bool ask_new_window(const std::string& uri, bool user_gesture) const;
