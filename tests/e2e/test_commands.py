@@ -3,6 +3,7 @@ announcements and unread title they lead to."""
 
 import json
 import time
+import urllib.parse
 
 from harness import x11
 from harness.base import MAIN_TITLE, START_PAGE, E2ETest
@@ -149,7 +150,11 @@ class TestPermissions(CommandTest):
                 self.open_page(app, origin + "/foreign.html")
                 self.assert_no_bridge(app, "main")
 
-        stays(lambda: app.title("main") == unread_title(5), 1.5, "the title to stay")
+        # A foreign page's window is titled by its host, and none of the
+        # pages' attempts moves it.
+        foreign_title = urllib.parse.urlsplit(OTHER_SCHEME_ORIGIN).netloc + " · Quillora"
+        app.wait_title("main", foreign_title)
+        stays(lambda: app.title("main") == foreign_title, 1.5, "the title to stay")
         self.assertEqual(app.labels(), ["main"])
         self.assertEqual(self.desktop.notifications.all(), [])
 
