@@ -1,6 +1,7 @@
 #include "shell/guarded_script.h"
 
 #include "shell/js_quote.h"
+#include "url/url.h"
 
 namespace quillora::shell {
 namespace {
@@ -25,6 +26,22 @@ std::string top_frame_script(std::string_view script) {
 
 std::string origin_guarded_script(std::string_view origin, std::string_view script) {
   return guarded("window === window.top && location.origin === " + js_quote(origin), script);
+}
+
+std::optional<std::string> document_origin(std::string_view address) {
+  const auto parsed = url::parse(address);
+  // The parser already drops a special scheme's default port.
+  if (!parsed || parsed->host.empty()) return std::nullopt;
+  std::string origin = parsed->scheme + "://" + parsed->host;
+  if (parsed->port) origin += ":" + std::to_string(*parsed->port);
+  return origin;
+}
+
+std::optional<std::string> script_for_document(std::string_view document_address,
+                                               std::string_view script) {
+  const auto origin = document_origin(document_address);
+  if (!origin) return std::nullopt;
+  return origin_guarded_script(*origin, script);
 }
 
 }  // namespace quillora::shell
