@@ -30,11 +30,13 @@ std::string origin_guarded_script(std::string_view origin, std::string_view scri
 
 std::optional<std::string> document_origin(std::string_view address) {
   const auto parsed = url::parse(address);
-  // The parser already drops a special scheme's default port.
-  if (!parsed || parsed->host.empty()) return std::nullopt;
-  std::string origin = parsed->scheme + "://" + parsed->host;
-  if (parsed->port) origin += ":" + std::to_string(*parsed->port);
-  return origin;
+  if (!parsed) return std::nullopt;
+  // http(s) and the like, and a blob: address of one of them.
+  if (auto origin = parsed->origin(); origin != "null") return origin;
+  // A scheme that is not special yet names its host: the engines serialise
+  // it as they do a special one's (it has no default port to drop).
+  if (parsed->host.empty()) return std::nullopt;
+  return parsed->scheme + "://" + parsed->host_port();
 }
 
 std::optional<std::string> script_for_document(std::string_view document_address,

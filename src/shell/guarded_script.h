@@ -21,10 +21,11 @@ std::string origin_guarded_script(std::string_view origin, std::string_view scri
 
 // The origin a top-level document at `address` has in its page, as the web
 // engines serialise `location.origin` for a scheme with a host:
-// scheme://host[:port], the scheme's default port left out. Also for a
-// scheme that is not special, such as the local asset origin's, which the
-// URL standard's own serialisation would call opaque. nullopt without a
-// host (about:, data:, blob:, file:): no page of ours has such an origin.
+// scheme://host[:port], the scheme's default port left out (a blob:
+// address has its inner http(s) address's). Also for a scheme that is not
+// special, such as the local asset origin's, which the URL standard's own
+// serialisation would call opaque. nullopt without a host (about:, data:,
+// file:): no page of ours has such an origin.
 std::optional<std::string> document_origin(std::string_view address);
 
 // `script` guarded to the origin of the document at `document_address`;
