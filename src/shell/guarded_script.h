@@ -6,6 +6,7 @@
 // through properties no page script can replace. The same for every back end.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,19 @@ std::string top_frame_script(std::string_view script);
 // `script` run only in a top-level document of `origin` (scheme, host and
 // port, as `location.origin` serialises it).
 std::string origin_guarded_script(std::string_view origin, std::string_view script);
+
+// The origin a top-level document at `address` has in its page, as the web
+// engines serialise `location.origin` for a scheme with a host:
+// scheme://host[:port], the scheme's default port left out (a blob:
+// address has its inner http(s) address's). Also for a scheme that is not
+// special, such as the local asset origin's, which the URL standard's own
+// serialisation would call opaque. nullopt without a host (about:, data:,
+// file:): no page of ours has such an origin.
+std::optional<std::string> document_origin(std::string_view address);
+
+// `script` guarded to the origin of the document at `document_address`;
+// nullopt when there is no such document or it has no origin of its own.
+std::optional<std::string> script_for_document(std::string_view document_address,
+                                               std::string_view script);
 
 }  // namespace quillora::shell

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace quillora::shell {
@@ -35,6 +36,35 @@ TEST(GuardedScript, ChecksTheTopFrameAndTheOriginBeforeTheScriptRuns) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.built, "(() => {\n" + c.check + script + "\n})();");
   }
+}
+
+TEST(GuardedScript, ADocumentsOriginIsTheOneItsPageSees) {
+  struct Case {
+    const char* address;
+    std::optional<std::string> origin;
+  };
+  const Case cases[] = {
+      {"https://svc.example/admin?x=1#y", "https://svc.example"},
+      {"https://SVC.example:443/", "https://svc.example"},
+      {"https://svc.example:8443/admin", "https://svc.example:8443"},
+      {"http://127.0.0.1:80/", "http://127.0.0.1"},
+      {"http://[::1]:8080/", "http://[::1]:8080"},
+      {"https://xn--bcher-kva.example/", "https://xn--bcher-kva.example"},
+      // The local asset origin is not special, yet its pages have an origin.
+      {"quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2F", "quillora://app"},
+      {"quillora://app:7/x", "quillora://app:7"},
+      {"about:blank", std::nullopt},
+      {"data:text/html,hola", std::nullopt},
+      {"blob:https://svc.example:8443/1234", "https://svc.example:8443"},
+      {"blob:quillora://app/1234", std::nullopt},
+      {"file:///home/x.html", std::nullopt},
+      {"", std::nullopt},
+      {"no es una dirección", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(document_origin(c.address), c.origin) << c.address;
+  EXPECT_EQ(script_for_document("quillora://app/offline.html", "retry()"),
+            origin_guarded_script("quillora://app", "retry()"));
+  EXPECT_FALSE(script_for_document("about:blank", "retry()"));
 }
 
 }  // namespace

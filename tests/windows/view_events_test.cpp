@@ -16,6 +16,7 @@ namespace {
 using namespace testing;  // NOLINT: the stand-in runtime's pieces
 
 constexpr const char* kService = "https://svc.example";
+constexpr const char* kOwn = "quillora://app";
 
 // Records the commands that reach the rules.
 class RecordingDelegate final : public AppDelegate {
@@ -36,8 +37,9 @@ class RecordingDelegate final : public AppDelegate {
 // A window whose hooks answer as a table says, and record what they see.
 struct Fixture {
   explicit Fixture(CertificateHold certificates = CertificateHold({}, {}))
-      : events(spec, &delegate, carrier(), std::move(certificates)) {
+      : events(spec, &delegate, carrier(), std::move(certificates), kOwn) {
     spec.label = "main";
+    spec.bridge_origin = kService;
     spec.navigation = [this](const NavigationRequest& request) {
       const std::string_view url = request.url;
       seen.push_back("navigation " + std::string(url) +
@@ -81,6 +83,20 @@ struct Fixture {
     events.content_loading(loading, url);
     loading->Release();
   }
+  // A navigation of the top document to `url`: whether it was cancelled.
+  bool start(const std::string& url, UINT64 id, bool redirected = false) {
+    auto* start = new NavigationStarting(url, id);
+    start->redirected = redirected;
+    events.navigation_starting(start);
+    const bool cancelled = start->cancel;
+    start->Release();
+    return cancelled;
+  }
+  void commit(const std::string& url, UINT64 id) {
+    auto* loading = new ContentLoading(id, false);
+    events.content_loading(loading, url);
+    loading->Release();
+  }
   void message(const std::string& source, const std::string& text) {
     auto* m = new WebMessage(source, text);
     events.web_message_received(m);
@@ -100,29 +116,33 @@ struct Fixture {
 
 const std::string kCall = R"({"id":1,"name":"notify","args":"{\"n\":2}"})";
 
-TEST(ViewEventsBridge, OnlyTheCommittedDocumentsOriginSpeaksAndNeverWhileANavigationIsPending) {
+TEST(ViewEventsBridge, OnlyACommittedServiceDocumentSpeaksAndNeverWhileANavigationIsPending) {
+  const std::string inbox = std::string(kService) + "/inbox";
   struct Case {
     const char* why;
+    std::string document;  // committed in the top frame
     std::string source;
     bool navigate_first;  // a navigation of the top document has started, not committed
+    bool has_bridge;      // the window's spec names the service as the bridge's origin
     bool reaches_rules;
   };
   const std::vector<Case> cases = {
-      {"the service's committed document", std::string(kService) + "/inbox", false, true},
-      {"a foreign source", "https://evil.example/inbox", false, false},
-      {"the service's port differs", std::string(kService) + ":8443/inbox", false, false},
-      {"an opaque source", "data:text/html,x", false, false},
-      {"the service, while its next document is on the way", std::string(kService) + "/inbox", true,
+      {"the service's committed document", inbox, inbox, false, true, true},
+      {"a foreign source", inbox, "https://evil.example/inbox", false, true, false},
+      {"the service's port differs", inbox, std::string(kService) + ":8443/inbox", false, true,
        false},
+      {"an opaque source", inbox, "data:text/html,x", false, true, false},
+      {"the service, while its next document is on the way", inbox, inbox, true, true, false},
+      // Any page can post through the runtime's own object, relay or not.
+      {"a foreign page that committed, for itself", "https://evil.example/",
+       "https://evil.example/", false, true, false},
+      {"a pop-up's service page: pop-ups have no bridge", inbox, inbox, false, false, false},
   };
   for (const auto& c : cases) {
     Fixture f;
-    f.load(std::string(kService) + "/inbox", 1);
-    if (c.navigate_first) {
-      auto* start = new NavigationStarting(std::string(kService) + "/next", 2);
-      f.events.navigation_starting(start);
-      start->Release();
-    }
+    if (!c.has_bridge) f.spec.bridge_origin.clear();
+    f.load(c.document, 1);
+    if (c.navigate_first) f.start(std::string(kService) + "/next", 2);
     f.message(c.source, kCall);
     ASSERT_EQ(f.delegate.calls.size(), c.reaches_rules ? 1u : 0u) << c.why;
     if (!c.reaches_rules) continue;
@@ -287,6 +307,16 @@ TEST(ViewEventsNavigation, FailuresAreToldOnlyForNavigationsLetProceed) {
 }
 
 TEST(ViewEventsNavigation, ScriptsWaitForTheCommitAndCarryTheDocumentsOrigin) {
+  {
+    // The program's own pages have an origin too: an error page's retry.
+    Fixture f;
+    const std::string offline = std::string(kOwn) + "/offline.html?u=x";
+    f.events.program_navigates(offline);
+    f.load(offline, 1);
+    const auto script = f.events.guarded_for_document("retry()");
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->find("location.origin === \"quillora://app\""), std::string::npos);
+  }
   Fixture f;
   EXPECT_FALSE(f.events.guarded_for_document("x()")) << "no document yet";
   f.load(std::string(kService) + "/inbox", 1);
@@ -302,6 +332,70 @@ TEST(ViewEventsNavigation, ScriptsWaitForTheCommitAndCarryTheDocumentsOrigin) {
   f.events.content_loading(error, "https://svc.example/next");
   error->Release();
   EXPECT_FALSE(f.events.guarded_for_document("x()")) << "the runtime's error page";
+}
+
+TEST(ViewEventsOwnOrigin, OnlyTheProgramsOwnNavigationsReachItsPages) {
+  const std::string start = std::string(kOwn) + "/start.html";
+  const std::string offline = std::string(kOwn) + "/offline.html?u=https%3A%2F%2Fsvc.example%2Fa";
+  struct Case {
+    const char* why;
+    std::string expected;  // the program's own navigation, if any
+    std::string url;
+    bool redirected;
+    bool cancelled;
+  };
+  const std::vector<Case> cases = {
+      {"the program's own", offline, offline, false, false},
+      {"a page's link, script or form", "", start, false, true},
+      {"a page's, while the program expects another of its pages", offline, start, false, true},
+      {"a redirect there", start, start, true, true},
+      {"another host of the scheme is no page of ours", "", "quillora://other/x", false, false},
+      {"the service", "", std::string(kService) + "/a", false, false},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.load(std::string(kService) + "/inbox", 1);
+    if (!c.expected.empty()) f.events.program_navigates(c.expected);
+    f.seen.clear();
+    EXPECT_EQ(f.start(c.url, 2, c.redirected), c.cancelled) << c.why;
+    // A cancelled one is never put to the rules: on the other platform the
+    // engine refuses it before they see it.
+    EXPECT_EQ(f.seen.empty(), c.cancelled) << c.why;
+  }
+
+  Fixture f;
+  f.events.program_navigates(start);
+  EXPECT_FALSE(f.start(start, 1));
+  EXPECT_TRUE(f.start(start, 2)) << "the program's navigation counts once";
+  f.commit(start, 1);
+  EXPECT_FALSE(f.start(start, 3)) << "a reload of the program's page (an older runtime's)";
+  // No frame and no page's new window shows one of the program's pages.
+  auto* frame = new NavigationStarting(start, 4);
+  f.events.frame_navigation_starting(frame);
+  EXPECT_TRUE(frame->cancel);
+  frame->Release();
+  f.spec.new_window = [](std::string_view, bool) { return true; };
+  auto* popup = new NewWindowRequested(start, true);
+  f.events.new_window_requested(popup);
+  EXPECT_EQ(popup->log, std::vector<std::string>{"handled"});
+  popup->Release();
+}
+
+TEST(ViewEventsOwnOrigin, ItsPagesAreServedOnlyToOneOfThemAtTheTop) {
+  const std::string start = std::string(kOwn) + "/start.html";
+  Fixture f;
+  EXPECT_FALSE(f.events.serves_own_origin()) << "nothing yet";
+  f.events.program_navigates(start);
+  f.start(start, 1);
+  EXPECT_TRUE(f.events.serves_own_origin()) << "the program's page on its way";
+  f.commit(start, 1);
+  EXPECT_TRUE(f.events.serves_own_origin());
+  f.start(std::string(kService) + "/admin", 2);
+  EXPECT_TRUE(f.events.serves_own_origin()) << "still there until the next one commits";
+  f.commit(std::string(kService) + "/admin", 2);
+  EXPECT_FALSE(f.events.serves_own_origin()) << "another origin's page asks";
+  f.load("https://evil.example/", 3);
+  EXPECT_FALSE(f.events.serves_own_origin());
 }
 
 TEST(ViewEventsNewWindow, RefusedIsHandledAndAllowedIsGivenItsViewBeforeTheDeferralCompletes) {

@@ -77,7 +77,30 @@ WindowSpec main_window(std::string title) {
   spec.content = Content::asset("start.html");
   spec.inner_size = {640, 480};
   spec.init_script = "window.startPage();";
+  spec.bridge_origin = "https://svc.example";
   return spec;
+}
+
+// The runtime starts a navigation of the view's top document: whether the
+// host cancelled it.
+bool navigation_starts(View* view, const std::string& uri, UINT64 id) {
+  auto* handler = view->handler<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting");
+  if (!handler) return false;
+  auto* args = new testing::NavigationStarting(uri, id);
+  handler->Invoke(view, args);
+  const bool cancelled = args->cancel;
+  args->Release();
+  return cancelled;
+}
+
+// The view's top document of navigation `id` commits at `uri`.
+void commits(View* view, const std::string& uri, UINT64 id) {
+  auto* handler = view->handler<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
+  ASSERT_TRUE(handler);
+  view->source = uri;
+  auto* args = new testing::ContentLoading(id, false);
+  handler->Invoke(view, args);
+  args->Release();
 }
 
 // The runtime reports a failed process of the window's newest view.
@@ -176,13 +199,21 @@ TEST(WebHost, AWindowsViewFillsItsClientAreaWithItsScriptsAndLetsGoOfEverythingW
   EXPECT_EQ(view->navigations, std::vector<std::string>{"quillora://app/start.html"});
   // The local origin for every request, through the filter an older runtime has.
   EXPECT_EQ(view->filters, std::vector<std::string>{"quillora://app/*"});
-  // The bridge and the page's script, each guarded to the top frame.
-  ASSERT_EQ(view->added_scripts.size(), 2u);
+  // The bridge's relay and page half, each only in the service's top-level
+  // documents without an opener, then the page's script in the top frame.
+  ASSERT_EQ(view->added_scripts.size(), 3u);
   EXPECT_NE(view->added_scripts[0].find("quillora-bridge-request"), std::string::npos);
-  EXPECT_NE(view->added_scripts[1].find("window.startPage();"), std::string::npos);
-  for (const auto& script : view->added_scripts) {
-    EXPECT_NE(script.find("window.top"), std::string::npos) << script;
+  EXPECT_NE(view->added_scripts[0].find("webview.postMessage"), std::string::npos);
+  EXPECT_NE(view->added_scripts[1].find("Object.defineProperty(window, \"__shellBridge\""),
+            std::string::npos);
+  for (int i : {0, 1}) {
+    EXPECT_TRUE(view->added_scripts[i].starts_with(
+        "(function () {\nif (window !== window.top || window.opener || "
+        "location.origin !== \"https://svc.example\") return;\n"))
+        << view->added_scripts[i];
   }
+  EXPECT_NE(view->added_scripts[2].find("window.startPage();"), std::string::npos);
+  EXPECT_NE(view->added_scripts[2].find("window.top"), std::string::npos);
   for (const char* event : {"NavigationStarting", "FrameNavigationStarting", "ContentLoading",
                             "NavigationCompleted", "WebMessageReceived", "NewWindowRequested",
                             "PermissionRequested", "ProcessFailed", "WebResourceRequested"}) {
@@ -515,6 +546,8 @@ TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
   auto* handler =
       view->handler<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested");
   ASSERT_TRUE(handler);
+  // The program's own navigation to its start page is on its way.
+  ASSERT_FALSE(navigation_starts(view, "quillora://app/start.html", 1));
   struct Case {
     std::string uri;
     int status;
@@ -539,6 +572,47 @@ TEST(WebHost, TheLocalOriginIsServedFromMemoryWithAFreshPolicyEachTime) {
   }
   EXPECT_EQ(served, (std::vector<std::string>{"/start.html", "/start.html", "/missing.js"}))
       << "another host of the scheme is not ours";
+
+  // Once a page of another origin is the window's document, it gets none of
+  // the program's pages (an image, a script, a fetch of its own).
+  ASSERT_FALSE(navigation_starts(view, "https://evil.example/", 2));
+  commits(view, "https://evil.example/", 2);
+  auto* args = new testing::ResourceRequested("quillora://app/offline.html?u=https%3A%2F%2Fx");
+  handler->Invoke(view, args);
+  ASSERT_TRUE(args->response);
+  EXPECT_EQ(args->response->status, 403);
+  args->Release();
+  EXPECT_EQ(served.size(), 3u) << "nothing served to it";
+}
+
+TEST(WebHost, TheProgramsOwnPagesOpenOnlyByItsOwnNavigationAndItsErrorPageRetries) {
+  Runtime runtime;
+  const auto options = local_origin();
+  auto started = start(runtime, options);
+  ASSERT_TRUE(started.host);
+  auto window = started.host->create_window(main_window("Quillora prueba propias"));
+  ASSERT_TRUE(window);
+  View* view = runtime.environments[0]->controllers[0]->view;
+  EXPECT_FALSE(navigation_starts(view, "quillora://app/start.html", 1)) << "the program's own";
+  commits(view, "quillora://app/start.html", 1);
+  ASSERT_FALSE(navigation_starts(view, "https://svc.example/admin", 2));
+  commits(view, "https://svc.example/admin", 2);
+
+  // The service page's link or script to the program's error page goes nowhere.
+  const std::string offline = "quillora://app/offline.html?u=https%3A%2F%2Fsvc.example%2Fadmin";
+  EXPECT_TRUE(navigation_starts(view, offline, 3));
+  // The rules put up the error page: it opens, and its retry is evaluated
+  // in it, guarded to the program's origin as the page sees it.
+  ASSERT_TRUE(window.value()->navigate(offline));
+  EXPECT_EQ(view->navigations.back(), offline);
+  EXPECT_FALSE(navigation_starts(view, offline, 4));
+  commits(view, offline, 4);
+  EXPECT_TRUE(window.value()->evaluate_script("window.retry();"));
+  ASSERT_EQ(view->executed.size(), 1u);
+  EXPECT_NE(view->executed[0].find("location.origin === \"quillora://app\""), std::string::npos)
+      << view->executed[0];
+  EXPECT_NE(view->executed[0].find("window.retry();"), std::string::npos);
+  SendMessageW(FindWindowW(nullptr, L"Quillora prueba propias"), WM_CLOSE, 0, 0);
 }
 
 // The page of `controller`'s view asks for a pop-up of `uri`; answers the log.
@@ -579,6 +653,7 @@ TEST(WebHost, APopUpTakesTheSizeItsPageAskedForWithinTheScreen) {
             (std::vector<std::string>{"deferral", "new window", "complete"}));
   ASSERT_EQ(controllers.size(), 2u);
   EXPECT_EQ(inner(1), (Size{420, 300})) << "the size window.open was given";
+  EXPECT_TRUE(controllers[1]->view->added_scripts.empty()) << "a pop-up has no bridge";
 
   open_popup(controllers[0], "https://svc.example/b");
   ASSERT_EQ(controllers.size(), 3u);

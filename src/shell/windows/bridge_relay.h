@@ -3,8 +3,9 @@
 // this carries them to the program with `window.chrome.webview.postMessage`
 // and gives its replies back as "quillora-bridge-reply". The runtime runs
 // added scripts in every frame and in the page's own world, so both are
-// added guarded to the top frame (guarded_script.h), and the program takes
-// messages only from the committed document's origin (view_events.h).
+// added guarded to the service's top-level documents without an opener
+// (only_in_documents_of, bridge_page.h), and the program takes messages
+// only from a committed document of the service's origin (view_events.h).
 #pragma once
 
 namespace quillora::shell::windows {

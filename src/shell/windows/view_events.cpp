@@ -9,18 +9,9 @@
 #include "shell/windows/click_state.h"
 #include "shell/windows/com_callback.h"
 #include "shell/windows/wide_text.h"
-#include "url/url.h"
 
 namespace quillora::shell::windows {
 namespace {
-
-std::optional<std::string> origin_of(std::string_view address) {
-  const auto parsed = url::parse(address);
-  if (!parsed) return std::nullopt;
-  auto origin = parsed->origin();
-  if (origin == "null") return std::nullopt;  // opaque: never the same as another
-  return origin;
-}
 
 bool flag(const std::function<HRESULT(BOOL*)>& get) {
   BOOL value = FALSE;
@@ -41,13 +32,34 @@ std::optional<Size> asked_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
               static_cast<int>(std::min<UINT32>(height, 1 << 16))};
 }
 
+// A reload or a step through the history, where the runtime tells it; an
+// older runtime does not, and a navigation to the document's own address
+// is then taken for its reload.
+NavigationKind kind_of(ICoreWebView2NavigationStartingEventArgs* args, std::string_view uri,
+                       const std::optional<std::string>& document) {
+  if (auto three = ComRef<ICoreWebView2NavigationStartingEventArgs>(args)
+                       .query<ICoreWebView2NavigationStartingEventArgs3>(
+                           IID_ICoreWebView2NavigationStartingEventArgs3)) {
+    COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+    if (SUCCEEDED(three->get_NavigationKind(&kind))) {
+      if (kind == COREWEBVIEW2_NAVIGATION_KIND_RELOAD) return NavigationKind::kReload;
+      if (kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD) {
+        return NavigationKind::kBackOrForward;
+      }
+      return NavigationKind::kNewDocument;
+    }
+  }
+  return document && *document == uri ? NavigationKind::kReload : NavigationKind::kNewDocument;
+}
+
 }  // namespace
 
 ViewEvents::ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier,
-                       CertificateHold certificates)
+                       CertificateHold certificates, std::string own_origin)
     : spec_(spec),
       delegate_(delegate),
       carrier_(std::move(carrier)),
+      own_(std::move(own_origin)),
       certificates_(std::move(certificates)) {}
 
 HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -55,10 +67,20 @@ HRESULT ViewEvents::navigation_starting(ICoreWebView2NavigationStartingEventArgs
   UINT64 id = 0;
   args->get_NavigationId(&id);
   const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
+  const bool redirected = flag([&](BOOL* v) { return args->get_IsRedirected(v); });
+  // A page's link, script, form or redirect to the program's own pages goes
+  // nowhere, before the rules are asked: they never see one, on any platform.
+  if (!own_.may_start(uri, kind_of(args, uri, document_url_), redirected)) {
+    args->put_Cancel(TRUE);
+    ledger_.started(id, false);
+    addresses_.erase(id);
+    return S_OK;
+  }
   gestures_.insert_or_assign(uri, gesture);
   const auto answer = ask(uri, gesture);
   if (answer == NavigationAnswer::kProceed) {
     ledger_.started(id, true);
+    own_.proceeds(id, uri);
     addresses_[id] = uri;
     return S_OK;
   }
@@ -94,6 +116,11 @@ bool ViewEvents::user_gesture_for(const std::string& url) const {
 
 HRESULT ViewEvents::frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
+  // No frame shows the program's own pages: the program never puts one there.
+  if (own_.holds(uri)) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
   const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
   gestures_.insert_or_assign(uri, gesture);
   // A frame's navigation to an outside address goes nowhere, whatever the
@@ -109,6 +136,7 @@ HRESULT ViewEvents::content_loading(ICoreWebView2ContentLoadingEventArgs* args,
   args->get_NavigationId(&id);
   const bool error_page = flag([&](BOOL* v) { return args->get_IsErrorPage(v); });
   ledger_.content_loading(id, error_page);
+  own_.committed(id, source, error_page);
   hang_waiting_ = false;  // the page answers again
   failures_.page_answered();
   if (error_page) {
@@ -140,6 +168,7 @@ HRESULT ViewEvents::navigation_completed(ICoreWebView2NavigationCompletedEventAr
     address = std::move(it->second);
     addresses_.erase(it);
   }
+  own_.completed(id);
   if (!ledger_.completed(id)) return S_OK;
   const auto why = load_failure_of(success, static_cast<WebErrorStatus>(status), http);
   if (!why || certificates_.hold(address, *why)) return S_OK;
@@ -159,7 +188,10 @@ HRESULT ViewEvents::server_certificate_error(
   // Never the runtime's default: its page could offer a way past.
   args->put_Action(decision.accept ? COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW
                                    : COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL);
-  if (decision.load_again && carrier_.load_again) carrier_.load_again(*decision.load_again);
+  if (decision.load_again && carrier_.load_again) {
+    own_.program_navigates(*decision.load_again);
+    carrier_.load_again(*decision.load_again);
+  }
   if (decision.failed_url && spec_.load_failed) {
     spec_.load_failed(*decision.failed_url, LoadFailure::kCertificate);
   }
@@ -168,12 +200,17 @@ HRESULT ViewEvents::server_certificate_error(
 
 HRESULT ViewEvents::web_message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
   // The message was sent by a document that may be gone already, or by the
-  // next one: only the committed document's origin speaks, and only while
-  // no navigation is on its way.
-  if (ledger_.pending() || !document_url_ || !delegate_) return S_OK;
+  // next one: only a committed document of the bridge's origin speaks, and
+  // only while no navigation is on its way. Any page can post through the
+  // runtime's own object, with or without the bridge's relay.
+  if (ledger_.pending() || !document_url_ || !delegate_ || spec_.bridge_origin.empty()) {
+    return S_OK;
+  }
   std::string source = taken_text([&](LPWSTR* p) { return args->get_Source(p); });
-  const auto from = origin_of(source);
-  if (!from || from != origin_of(*document_url_)) return S_OK;
+  if (document_origin(*document_url_) != spec_.bridge_origin ||
+      document_origin(source) != spec_.bridge_origin) {
+    return S_OK;
+  }
   LPWSTR raw = nullptr;
   if (FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) return S_OK;  // not a string
   const std::string message = utf8(raw);
@@ -215,7 +252,9 @@ void ViewEvents::deliver(std::string_view message, std::string page_url) {
 HRESULT ViewEvents::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   const std::string uri = taken_text([&](LPWSTR* p) { return args->get_Uri(p); });
   const bool gesture = flag([&](BOOL* v) { return args->get_IsUserInitiated(v); });
-  const bool allowed = spec_.new_window && spec_.new_window(uri, gesture) && carrier_.make_popup;
+  // The program opens none of its own pages in a page's new window.
+  const bool allowed =
+      !own_.holds(uri) && spec_.new_window && spec_.new_window(uri, gesture) && carrier_.make_popup;
   if (!allowed) {
     // Unhandled, the runtime would open a window of its own.
     args->put_Handled(TRUE);
@@ -287,9 +326,8 @@ HRESULT ViewEvents::launching_external_scheme(
 
 std::optional<std::string> ViewEvents::guarded_for_document(std::string_view script) const {
   if (ledger_.pending() || !document_url_) return std::nullopt;
-  const auto origin = origin_of(*document_url_);
-  if (!origin) return std::nullopt;
-  return origin_guarded_script(*origin, script);
+  // The origin as the page serialises it, the program's own pages' included.
+  return script_for_document(*document_url_, script);
 }
 
 }  // namespace quillora::shell::windows

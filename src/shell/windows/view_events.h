@@ -19,6 +19,7 @@
 #include "shell/windows/certificate_hold.h"
 #include "shell/windows/com_ref.h"
 #include "shell/windows/navigation_ledger.h"
+#include "shell/windows/own_origin.h"
 #include "shell/windows/process_failure.h"
 #include "shell/windows/sdk.h"
 
@@ -47,8 +48,18 @@ class ViewEvents {
   };
 
   // `spec`, `delegate` and the carrier's targets outlive this object.
+  // `own_origin`: scheme://host of the program's own pages, which only the
+  // back end's own navigations reach (empty: none).
   ViewEvents(const WindowSpec& spec, AppDelegate* delegate, Carrier carrier,
-             CertificateHold certificates = CertificateHold({}, {}));
+             CertificateHold certificates = CertificateHold({}, {}), std::string own_origin = {});
+
+  // The back end itself is about to navigate the view to `address`: the
+  // one way a window reaches the program's own pages.
+  void program_navigates(std::string_view address) { own_.program_navigates(address); }
+  // Whether a request for the program's own origin may be answered now: the
+  // top document is one of the program's pages, or the back end's own
+  // navigation is on its way there.
+  bool serves_own_origin() const { return own_.top_document_is_own(); }
 
   HRESULT navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
@@ -89,6 +100,7 @@ class ViewEvents {
   AppDelegate* delegate_;
   Carrier carrier_;
   NavigationLedger ledger_;
+  OwnOrigin own_;
   ProcessFailures failures_;
   CertificateHold certificates_;
   std::map<std::uint64_t, std::string> addresses_;  // of navigations let proceed

@@ -7,6 +7,7 @@
 #include <deque>
 #include <utility>
 
+#include "shell/bridge_page.h"
 #include "shell/guarded_script.h"
 #include "shell/windows/bridge_relay.h"
 #include "shell/windows/com_callback.h"
@@ -99,6 +100,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
       first_address_ = std::string(address);
       return true;
     }
+    if (events_) events_->program_navigates(address);
     return SUCCEEDED(view_->Navigate(wide(address).c_str()));
   }
   bool evaluate_script(std::string_view script) override {
@@ -171,6 +173,9 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   // The view could not be made: the window says so instead of staying blank.
   void tell_no_view(HRESULT hr);
   void serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args);
+  // Whether a request for the program's origin comes from the program's own
+  // top-level page.
+  bool asked_by_own_page(ICoreWebView2WebResourceRequestedEventArgs* args) const;
   void recover(ProcessFailureStep step);
   void started_download(ICoreWebView2DownloadStartingEventArgs* args);
 
@@ -523,6 +528,7 @@ void WebWindow::load_first() {
                                                                  : spec_.content.address);
   }
   if (first_address_) address = *std::exchange(first_address_, std::nullopt);
+  if (events_) events_->program_navigates(address);
   view_->Navigate(wide(address).c_str());
 }
 
@@ -549,10 +555,15 @@ void WebWindow::subscribe_view() {
     if (top_->alive())
       SetTimer(top_->hwnd(), kHangTimer, static_cast<UINT>(limit.count()), nullptr);
   };
+  std::string own_origin;
+  if (options && !options->asset_scheme.empty() && !options->asset_host.empty()) {
+    own_origin = options->asset_scheme + "://" + options->asset_host;
+  }
   events_ = std::make_unique<ViewEvents>(
       spec_, host_.settings().delegate, std::move(carrier),
       options ? CertificateHold(options->service_host, options->trusted_cert_pem)
-              : CertificateHold({}, {}));
+              : CertificateHold({}, {}),
+      std::move(own_origin));
   ViewEvents* events = events_.get();
 
   auto& out = unsubscribe_;
@@ -660,10 +671,16 @@ void WebWindow::subscribe_view() {
                     return ViewEvents::launching_external_scheme(a);
                   }));
   }
-  // The page's script and the bridge, in the top frame only: the runtime
-  // runs added scripts in every frame.
-  view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(kBridgeRelayScript)).c_str(),
-                                            nullptr);
+  // The bridge, both halves, only in the service's own top-level documents
+  // without an opener: the runtime runs added scripts in every frame and
+  // every document, so each carries its own check. The relay goes first.
+  // A pop-up's spec names no bridge origin: it gets neither.
+  for (const std::string& script :
+       {only_in_documents_of(spec_.bridge_origin, kBridgeRelayScript),
+        only_in_documents_of(spec_.bridge_origin, page_bridge_script())}) {
+    if (!script.empty()) view->AddScriptToExecuteOnDocumentCreated(wide(script).c_str(), nullptr);
+  }
+  // The page's script in the top frame only.
   if (!spec_.init_script.empty()) {
     view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.init_script)).c_str(),
                                               nullptr);
@@ -673,6 +690,25 @@ void WebWindow::subscribe_view() {
     view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_script(spec_.opener_script)).c_str(),
                                               nullptr);
   }
+}
+
+bool WebWindow::asked_by_own_page(ICoreWebView2WebResourceRequestedEventArgs* args) const {
+  // The runtime names the kind of source (a document, or a worker that runs
+  // apart from any) but not which document asked: the program's pages have
+  // no workers, and a document asks while the window's top document is one
+  // of the program's own pages, or the program's navigation to one is on
+  // its way. No frame is ever one of them (view_events.h).
+  if (auto two = ComRef<ICoreWebView2WebResourceRequestedEventArgs>(args)
+                     .query<ICoreWebView2WebResourceRequestedEventArgs2>(
+                         IID_ICoreWebView2WebResourceRequestedEventArgs2)) {
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind =
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE;
+    if (FAILED(two->get_RequestedSourceKind(&kind)) ||
+        kind != COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) {
+      return false;
+    }
+  }
+  return events_ && events_->serves_own_origin();
 }
 
 void WebWindow::serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -686,6 +722,8 @@ void WebWindow::serve_asset(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (!address || address->scheme != options->asset_scheme ||
       address->host != options->asset_host) {
     environment->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", response.put());
+  } else if (!asked_by_own_page(args)) {
+    environment->CreateWebResourceResponse(nullptr, 403, L"Forbidden", L"", response.put());
   } else {
     try {
       // Served anew each time: an HTML page's policy carries a fresh nonce.
