@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "shell/js_quote.h"
 #include "shell/page_globals.h"
 
 namespace quillora::shell {
@@ -19,20 +18,6 @@ namespace quillora::shell {
 // pop-up: the window's scripts stay out of it.
 inline std::string only_in_own_windows(std::string_view script) {
   return "if (!window.opener) {\n" + std::string(script) + "\n}\n";
-}
-
-// `script` run only in a top-level document of `origin` (as `location.origin`
-// serialises it) that has no opener: the bridge exists in the service's own
-// documents and nowhere else, so a foreign page, a frame or a page-opened
-// pop-up cannot even tell that there is one. `window`, `window.top` and
-// `location` cannot be redefined by a page, and at document start no page
-// script has run yet. The script runs in a function of its own, after a
-// line break, so that its text cannot reach into the check. An empty
-// `origin` runs it nowhere.
-inline std::string only_in_documents_of(std::string_view origin, std::string_view script) {
-  if (origin.empty()) return {};
-  return "(function () {\nif (window !== window.top || window.opener || location.origin !== " +
-         js_quote(origin) + ") return;\n" + std::string(script) + "\n})();\n";
 }
 
 // The one answer to every refused command, whatever the reason: a refusal

@@ -28,6 +28,12 @@ std::string origin_guarded_script(std::string_view origin, std::string_view scri
   return guarded("window === window.top && location.origin === " + js_quote(origin), script);
 }
 
+std::string only_in_documents_of(std::string_view origin, std::string_view script) {
+  if (origin.empty()) return {};
+  return guarded(
+      "window === window.top && !window.opener && location.origin === " + js_quote(origin), script);
+}
+
 std::optional<std::string> document_origin(std::string_view address) {
   const auto parsed = url::parse(address);
   if (!parsed) return std::nullopt;

@@ -19,6 +19,13 @@ std::string top_frame_script(std::string_view script);
 // port, as `location.origin` serialises it).
 std::string origin_guarded_script(std::string_view origin, std::string_view script);
 
+// `script` run only in a top-level document of `origin` that has no opener:
+// the bridge exists in the service's own documents and nowhere else, so a
+// foreign page, a frame or a page-opened pop-up cannot even tell that there
+// is one. At document start no page script has run yet. An empty `origin`
+// runs it nowhere.
+std::string only_in_documents_of(std::string_view origin, std::string_view script);
+
 // The origin a top-level document at `address` has in its page, as the web
 // engines serialise `location.origin` for a scheme with a host:
 // scheme://host[:port], the scheme's default port left out (a blob:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/bridge_page.h"
+#include "shell/guarded_script.h"
 
 namespace quillora {
 namespace {
@@ -44,10 +45,11 @@ TEST(PageGlobals, TheBridgeRunsOnlyInTopLevelDocumentsOfItsOrigin) {
   EXPECT_EQ(shell::only_in_documents_of("", "bridge();"), "");
   const std::string guarded = shell::only_in_documents_of("https://svc.example", "bridge();");
   EXPECT_EQ(guarded,
-            "(function () {\nif (window !== window.top || window.opener || "
-            "location.origin !== \"https://svc.example\") return;\nbridge();\n})();\n");
+            "(() => {\nif (!(window === window.top && !window.opener && "
+            "location.origin === \"https://svc.example\")) return;\nbridge();\n})();");
   const std::string odd = shell::only_in_documents_of("a\") || (\"", "bridge();");
-  EXPECT_NE(odd.find("location.origin !== \"a\\\") || (\\\"\") return;"), std::string::npos) << odd;
+  EXPECT_NE(odd.find("location.origin === \"a\\\") || (\\\"\")) return;"), std::string::npos)
+      << odd;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/teardown_trace.h"
 #include "shell/gtk/web_window.h"
+#include "shell/guarded_script.h"
 #include "shell/system_random.h"
 
 namespace quillora::gtk {
