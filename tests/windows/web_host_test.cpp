@@ -208,8 +208,8 @@ TEST(WebHost, AWindowsViewFillsItsClientAreaWithItsScriptsAndLetsGoOfEverythingW
             std::string::npos);
   for (int i : {0, 1}) {
     EXPECT_TRUE(view->added_scripts[i].starts_with(
-        "(function () {\nif (window !== window.top || window.opener || "
-        "location.origin !== \"https://svc.example\") return;\n"))
+        "(() => {\nif (!(window === window.top && !window.opener && "
+        "location.origin === \"https://svc.example\")) return;\n"))
         << view->added_scripts[i];
   }
   EXPECT_NE(view->added_scripts[2].find("window.startPage();"), std::string::npos);
