@@ -343,8 +343,10 @@ class TestDownloadsInTheBackground(E2ETest):
         app.eval("main", "location.href = '/files/factura'; 1")
         saved = self.desktop.downloads / "factura_fdp.exe"
         wait_until(saved.exists, 15, "factura_fdp.exe saved")
-        self.assertEqual(os.listdir(self.desktop.downloads), ["factura_fdp.exe"])
+        # The name is reserved at the start, so the folder holds the engine's
+        # partial file too until the download ends.
         wait_until(lambda: self.completed() == ["factura_fdp.exe"], 10, "its notification")
+        self.assertEqual(os.listdir(self.desktop.downloads), ["factura_fdp.exe"])
         wait_until(lambda: int(subprocess.run(["dunstctl", "count", "displayed"], env=self.desktop.env,
                                               check=True, capture_output=True, text=True,
                                               timeout=10).stdout.strip()) == 1,
